@@ -1,0 +1,60 @@
+# Compiler and linker flags, listed once for the library and once, relaxed, for
+# tests, benchmarks and tools.
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
+
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(VELK_ARCH aarch64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(VELK_ARCH x86_64)
+else()
+  message(FATAL_ERROR "unsupported target processor: ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+
+option(VELK_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
+
+set(VELK_WARNINGS
+  -Wall -Wextra -Werror -Wshadow -Wundef -Wcast-qual -Wold-style-cast
+  -Wnon-virtual-dtor -Wimplicit-fallthrough -Wmissing-declarations -Wvla
+  -Wwrite-strings -Wpointer-arith -Wformat=2)
+
+set(VELK_LIB_COPTS
+  -fPIC -fexceptions -fno-rtti -fvisibility=hidden -fvisibility-inlines-hidden
+  ${VELK_WARNINGS})
+
+set(VELK_TEST_COPTS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+
+set(VELK_SANITIZER_FLAGS)
+if(VELK_SANITIZE)
+  set(VELK_SANITIZER_FLAGS -fsanitize=address,undefined
+      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${VELK_SANITIZER_FLAGS})
+  add_link_options(${VELK_SANITIZER_FLAGS})
+endif()
+
+# Every undefined symbol of the shared object must be resolved at link time.
+# Sanitizer runtimes are loaded with the executable, so the check is dropped
+# there.
+set(VELK_LIB_LINK_OPTIONS)
+if(NOT VELK_SANITIZE)
+  list(APPEND VELK_LIB_LINK_OPTIONS -Wl,-z,defs)
+endif()
+
+find_package(Threads REQUIRED)
+set(VELK_SYSTEM_LIBS Threads::Threads ${CMAKE_DL_LIBS})
+
+# Fuzz builds instrument the library for coverage and sanitizers; the fuzz
+# targets add the libFuzzer driver at link time.
+if(VELK_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "fuzz targets need clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  set(VELK_LIB_LINK_OPTIONS)
+endif()

@@ -1,0 +1,75 @@
+// The records compiled code builds for the formatting engine: `Arguments`,
+// `Argument`, `Placeholder` and `Count`. Their layout is an interface with
+// compiled code and must not change.
+#pragma once
+
+#include "core/src/cxx.h"
+#include "core/src/primitive.h"
+#include "core/src/result.h"
+#include "core/src/slice/slice.h"
+#include "core/src/str/str.h"
+
+namespace velk::core::fmt {
+
+class Formatter;
+
+// Formatting failed; carries no cause.
+struct Error {
+  friend constexpr bool operator==(Error, Error) { return true; }
+};
+
+using Result = core::result::Result<Unit, Error>;
+
+namespace rt {
+
+// A formatting function: renders the value at `value` into the formatter.
+using FormatFn = Result (*)(const void* value, Formatter& f);
+
+// Either a value with its formatting function, or (value null) a 16-bit
+// count in the low bits of the second word.
+struct Argument {
+  const void* value;
+  union {
+    FormatFn formatter;
+    usize count;
+  };
+};
+static_assert(sizeof(Argument) == 2 * sizeof(void*));
+
+enum class CountTag : u16 { Is = 0, Param = 1, Implied = 2 };
+
+// A width or precision: fixed (`value`), taken from a count argument
+// (`index`), or not given.
+struct Count {
+  CountTag tag;
+  union {
+    u16 value;
+    usize index;
+  };
+};
+
+struct Placeholder {
+  Count precision;
+  Count width;
+  usize position;
+  u32 flags;
+};
+
+} // namespace rt
+
+// A pre-parsed format description: literal pieces, the arguments, and the
+// per-placeholder options (absent, a null pointer, when every placeholder is
+// a plain `{}` taken in order). Everything is borrowed.
+struct Arguments {
+  Slice<const Str> pieces;
+  Slice<const rt::Argument> args;
+  Slice<const rt::Placeholder> placeholders;
+
+  // Text without placeholders.
+  static constexpr Arguments new_const(Slice<const Str> literal_pieces) {
+    return Arguments{literal_pieces, {}, {}};
+  }
+};
+static_assert(sizeof(Arguments) == 6 * sizeof(void*));
+
+} // namespace velk::core::fmt

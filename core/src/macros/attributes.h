@@ -1,0 +1,18 @@
+// Attributes and assertion macros shared by every layer.
+#pragma once
+
+// Marks a public operation or runtime entry point of the shared object; every
+// other symbol is hidden.
+#define VELK_EXPORT [[gnu::visibility("default")]]
+
+#define VELK_LIKELY(x) __builtin_expect(!!(x), 1)
+#define VELK_UNLIKELY(x) __builtin_expect(!!(x), 0)
+
+#if defined(VELK_COPT_DEBUG_ASSERTIONS)
+#error "VELK_COPT_DEBUG_ASSERTIONS cannot be directly set"
+#endif
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+#define VELK_COPT_DEBUG_ASSERTIONS 0
+#else
+#define VELK_COPT_DEBUG_ASSERTIONS 1
+#endif

@@ -1,0 +1,33 @@
+// Fixed-width integer aliases, the machine word and the unit value.
+#pragma once
+
+#include "core/src/cxx.h"
+
+namespace velk {
+
+using u8 = cxx::uint8_t;
+using u16 = cxx::uint16_t;
+using u32 = cxx::uint32_t;
+using u64 = cxx::uint64_t;
+using u128 = unsigned __int128;
+using i8 = cxx::int8_t;
+using i16 = cxx::int16_t;
+using i32 = cxx::int32_t;
+using i64 = cxx::int64_t;
+using i128 = __int128;
+using usize = cxx::size_t;
+using isize = cxx::ptrdiff_t;
+
+static_assert(sizeof(usize) == 8 && sizeof(isize) == 8,
+              "the runtime targets 64-bit machines only");
+
+constexpr u128 U128_MAX = ~static_cast<u128>(0);
+constexpr i128 I128_MAX = static_cast<i128>(U128_MAX >> 1);
+constexpr i128 I128_MIN = -I128_MAX - 1;
+
+// The empty tuple: the value of an operation that produces nothing.
+struct Unit {
+  friend constexpr bool operator==(Unit, Unit) { return true; }
+};
+
+} // namespace velk

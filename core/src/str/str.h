@@ -1,0 +1,89 @@
+// `Str`, a borrowed view of UTF-8 bytes: a pointer and a byte length.
+//
+//   constexpr Str greeting = "hello";
+//   greeting.len();           // 5
+//   greeting == Str("hello"); // true
+#pragma once
+
+#include "core/src/cxx.h"
+#include "core/src/primitive.h"
+#include "core/src/slice/slice.h"
+
+namespace velk::core::str {
+
+// Borrowed UTF-8 text. The bytes are valid UTF-8 unless made by
+// `from_utf8_unchecked` from bytes that are not; nothing here checks.
+// Layout: pointer, then length (the record compiled code passes around).
+class Str {
+public:
+  constexpr Str() : ptr(""), length(0) {}
+  // From a NUL-terminated string (the terminator is not part of the view).
+  constexpr Str(const char* s) // NOLINT: implicit from literals by design
+      : ptr(s), length(__builtin_strlen(s)) {}
+  constexpr Str(const char* s, usize len) : ptr(s), length(len) {}
+
+  static constexpr Str from_utf8_unchecked(slice::Slice<const u8> bytes) {
+    return Str(cxx::bit_cast<const char*>(bytes.as_ptr()), bytes.len());
+  }
+
+  [[nodiscard]] constexpr const char* as_ptr() const { return ptr; }
+  [[nodiscard]] constexpr usize len() const { return length; }
+  [[nodiscard]] constexpr bool is_empty() const { return length == 0; }
+  [[nodiscard]] slice::Slice<const u8> as_bytes() const {
+    return slice::Slice<const u8>(cxx::bit_cast<const u8*>(ptr), length);
+  }
+  // The byte at `i`; the caller guarantees i < len().
+  [[nodiscard]] constexpr u8 byte(usize i) const {
+    return static_cast<u8>(ptr[i]);
+  }
+
+  // The bytes [start, end); the caller guarantees start <= end <= len() on
+  // character boundaries.
+  [[nodiscard]] constexpr Str substr_unchecked(usize start, usize end) const {
+    return Str(ptr + start, end - start);
+  }
+
+  [[nodiscard]] constexpr bool starts_with(Str prefix) const {
+    return prefix.length <= length &&
+           bytes_equal(ptr, prefix.ptr, prefix.length);
+  }
+  [[nodiscard]] constexpr bool ends_with(Str suffix) const {
+    return suffix.length <= length &&
+           bytes_equal(ptr + (length - suffix.length), suffix.ptr,
+                       suffix.length);
+  }
+
+  friend constexpr bool operator==(Str a, Str b) {
+    return a.length == b.length && bytes_equal(a.ptr, b.ptr, a.length);
+  }
+  // Byte-wise order; a prefix orders before its extensions.
+  friend constexpr cxx::strong_ordering operator<=>(Str a, Str b) {
+    usize n = a.length < b.length ? a.length : b.length;
+    for (usize i = 0; i < n; ++i) {
+      u8 x = a.byte(i), y = b.byte(i);
+      if (x != y) return x <=> y;
+    }
+    return a.length <=> b.length;
+  }
+
+private:
+  static constexpr bool bytes_equal(const char* a, const char* b, usize n) {
+    if (cxx::is_constant_evaluated()) {
+      for (usize i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+      return true;
+    }
+    return n == 0 || __builtin_memcmp(a, b, n) == 0;
+  }
+
+  const char* ptr;
+  usize length;
+};
+
+static_assert(sizeof(Str) == 2 * sizeof(usize));
+
+} // namespace velk::core::str
+
+namespace velk {
+using core::str::Str;
+} // namespace velk
