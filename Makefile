@@ -1,0 +1,34 @@
+# The two entry points of the README: `make demo` builds the library and runs
+# the demo; `make test` builds and runs every suite (x86_64, aarch64 under
+# qemu-user, sanitizers) and the bounded fuzz runs.
+
+FUZZ_SECONDS ?= 30
+export QEMU_LD_PREFIX := /usr/aarch64-linux-gnu
+
+.PHONY: demo test test-native test-aarch64 test-asan fuzz setup setup-qemu install
+
+setup:
+	@bash scripts/setup.sh
+
+setup-qemu:
+	@bash scripts/setup.sh --with-qemu
+
+demo: setup
+	cmake --preset native
+	cmake --build --preset native --target velk_demo
+	./build/native/velk_demo
+
+test: setup-qemu
+	@bash scripts/run_suites.sh native aarch64 asan fuzz
+
+test-native: setup
+	@bash scripts/run_suites.sh native
+
+test-aarch64: setup-qemu
+	@bash scripts/run_suites.sh aarch64
+
+test-asan: setup
+	@bash scripts/run_suites.sh asan
+
+fuzz: setup
+	@bash scripts/run_suites.sh fuzz

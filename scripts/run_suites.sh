@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Configures, builds and tests each named preset (native, aarch64, asan) and,
+# for "fuzz", builds the libFuzzer targets and runs each for a bounded time.
+# Every suite runs even when an earlier one failed; the exit status is
+# non-zero when any failed. The ctest summaries are printed at the end.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-30}
+export QEMU_LD_PREFIX=/usr/aarch64-linux-gnu
+summary=()
+failed=0
+
+run_preset() {
+  local preset=$1 log=build/$1-ctest.log
+  mkdir -p build
+  if ! cmake --preset "$preset" >build/"$preset"-configure.log 2>&1; then
+    cat build/"$preset"-configure.log
+    summary+=("$preset: configure failed")
+    return 1
+  fi
+  if ! cmake --build --preset "$preset" -j "$jobs"; then
+    summary+=("$preset: build failed")
+    return 1
+  fi
+  ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  summary+=("$preset: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)")
+  return "$rc"
+}
+
+run_fuzz() {
+  if ! cmake --preset fuzz >build/fuzz-configure.log 2>&1; then
+    cat build/fuzz-configure.log
+    summary+=("fuzz: configure failed")
+    return 1
+  fi
+  if ! cmake --build --preset fuzz -j "$jobs"; then
+    summary+=("fuzz: build failed")
+    return 1
+  fi
+  local rc=0 ran=0 target unit seed work
+  for target in build/fuzz/*_fuzz; do
+    [ -x "$target" ] || continue
+    unit=$(basename "$target" _fuzz)
+    seed=$(( $(date +%s) % 100000 ))
+    work=$(mktemp -d)
+    echo "fuzz: $unit for ${fuzz_seconds}s, seed $seed"
+    if ! "$target" -max_total_time="$fuzz_seconds" -seed="$seed" \
+        -artifact_prefix="build/fuzz/$unit-" "$work" "fuzz/corpus/$unit" \
+        >build/fuzz/"$unit".log 2>&1; then
+      tail -n 40 build/fuzz/"$unit".log
+      echo "fuzz: $unit FAILED (seed $seed)"
+      rc=1
+    fi
+    rm -rf "$work"
+    ran=$((ran + 1))
+  done
+  summary+=("fuzz: $ran targets run for ${fuzz_seconds}s each, $([ $rc -eq 0 ] && echo clean || echo FAILED)")
+  return $rc
+}
+
+for suite in "$@"; do
+  echo "=== $suite ==="
+  if [ "$suite" = fuzz ]; then
+    run_fuzz || failed=1
+  else
+    run_preset "$suite" || failed=1
+  fi
+done
+
+echo
+echo "=== summary ==="
+printf '%s\n' "${summary[@]}"
+exit $failed

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Makes sure this machine has what the build and the tests need: Debian
+# packages, and qemu registered with binfmt_misc so aarch64 programs (and the
+# child programs tests start) run directly.
+# As root it installs what is missing; otherwise it prints what is missing and
+# fails.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ make binutils
+  g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
+  qemu-user-static binfmt-support
+  googletest libbenchmark-dev libfmt-dev
+  clang libclang-rt-14-dev clang-format
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+is_root=0
+[ "$(id -u)" -eq 0 ] && is_root=1
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ $is_root -eq 1 ]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "setup: missing Debian packages: ${missing[*]}" >&2
+    echo "setup: run as root, or: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+# Only the aarch64 suite needs emulation.
+if [ "${1:-}" = "--with-qemu" ]; then
+  binfmt=/proc/sys/fs/binfmt_misc
+  if [ ! -e "$binfmt/status" ]; then
+    if [ $is_root -eq 1 ]; then
+      mount -t binfmt_misc binfmt_misc "$binfmt"
+    else
+      echo "setup: binfmt_misc is not mounted at $binfmt (as root: mount -t binfmt_misc binfmt_misc $binfmt)" >&2
+      exit 1
+    fi
+  fi
+  if ! grep -q '^enabled' "$binfmt/qemu-aarch64" 2>/dev/null; then
+    if [ $is_root -eq 1 ]; then
+      update-binfmts --enable qemu-aarch64 || update-binfmts --import qemu-aarch64
+      grep -q '^enabled' "$binfmt/qemu-aarch64"
+    else
+      echo "setup: qemu-aarch64 is not registered with binfmt_misc (as root: update-binfmts --enable qemu-aarch64)" >&2
+      exit 1
+    fi
+  fi
+fi
