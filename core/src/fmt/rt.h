@@ -23,30 +23,46 @@ using Result = core::result::Result<Unit, Error>;
 namespace rt {
 
 // A formatting function: renders the value at `value` into the formatter.
-using FormatFn = Result (*)(const void* value, Formatter& f);
+using FormatFn = Result (*)(const void *value, Formatter &f);
 
 // Either a value with its formatting function, or (value null) a 16-bit
 // count in the low bits of the second word.
 struct Argument {
-  const void* value;
+  const void *value;
   union {
     FormatFn formatter;
     usize count;
   };
 };
-static_assert(sizeof(Argument) == 2 * sizeof(void*));
+static_assert(sizeof(Argument) == 2 * sizeof(void *));
+static_assert(offsetof(Argument, value) == 0);
+static_assert(offsetof(Argument, formatter) == sizeof(void *));
+static_assert(offsetof(Argument, count) == sizeof(void *));
 
 enum class CountTag : u16 { Is = 0, Param = 1, Implied = 2 };
 
-// A width or precision: fixed (`value`), taken from a count argument
-// (`index`), or not given.
+// A width or precision: fixed (`value`, right after the tag), taken from a
+// count argument (`index`), or not given. Only the field the tag names is
+// meaningful.
 struct Count {
   CountTag tag;
-  union {
-    u16 value;
-    usize index;
-  };
+  u16 value;
+  usize index;
+
+  [[nodiscard]] static constexpr Count is(u16 v) {
+    return Count{CountTag::Is, v, 0};
+  }
+  [[nodiscard]] static constexpr Count param(usize i) {
+    return Count{CountTag::Param, 0, i};
+  }
+  [[nodiscard]] static constexpr Count implied() {
+    return Count{CountTag::Implied, 0, 0};
+  }
 };
+static_assert(sizeof(Count) == 2 * sizeof(void *));
+static_assert(offsetof(Count, tag) == 0);
+static_assert(offsetof(Count, value) == 2);
+static_assert(offsetof(Count, index) == sizeof(void *));
 
 struct Placeholder {
   Count precision;
@@ -54,6 +70,11 @@ struct Placeholder {
   usize position;
   u32 flags;
 };
+static_assert(sizeof(Placeholder) == 6 * sizeof(void *));
+static_assert(offsetof(Placeholder, precision) == 0);
+static_assert(offsetof(Placeholder, width) == 2 * sizeof(void *));
+static_assert(offsetof(Placeholder, position) == 4 * sizeof(void *));
+static_assert(offsetof(Placeholder, flags) == 5 * sizeof(void *));
 
 } // namespace rt
 
@@ -70,6 +91,9 @@ struct Arguments {
     return Arguments{literal_pieces, {}, {}};
   }
 };
-static_assert(sizeof(Arguments) == 6 * sizeof(void*));
+static_assert(sizeof(Arguments) == 6 * sizeof(void *));
+static_assert(offsetof(Arguments, pieces) == 0);
+static_assert(offsetof(Arguments, args) == 2 * sizeof(void *));
+static_assert(offsetof(Arguments, placeholders) == 4 * sizeof(void *));
 
 } // namespace velk::core::fmt
