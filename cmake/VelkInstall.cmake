@@ -21,6 +21,10 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/velkConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/velkConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/velk)
 
+# The .pc file locates the prefix relative to itself, so the installed tree
+# can be moved.
+file(RELATIVE_PATH VELK_PC_TO_PREFIX
+  /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/velk.pc.in
   ${CMAKE_CURRENT_BINARY_DIR}/velk.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/velk.pc

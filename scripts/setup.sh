@@ -7,7 +7,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ make binutils
+  cmake ninja-build g++ make binutils pkg-config
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user-static binfmt-support
   googletest libbenchmark-dev libfmt-dev
