@@ -1,0 +1,10 @@
+// Whether the calling thread is unwinding from a panic.
+#pragma once
+
+namespace velk::std::thread {
+
+// True while the calling thread unwinds from a panic. Guards consult it to
+// decide whether to poison what they protect.
+[[nodiscard]] bool panicking();
+
+} // namespace velk::std::thread
