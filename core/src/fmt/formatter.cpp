@@ -1,0 +1,214 @@
+// The padding operations of `Formatter` and the default sink operations.
+#include "core/src/fmt/formatter.h"
+
+#include "core/src/str/count.h"
+
+namespace velk::core::fmt {
+
+// Below this length a byte loop beats the word-at-a-time counter.
+static constexpr usize WORD_COUNT_THRESHOLD = 32;
+
+// Flag bits that survive when zero padding takes over fill and alignment:
+// the sign, alternate, zero-pad, debug-hex and presence bits, and bit 31.
+static constexpr u32 KEPT_FOR_ZERO_PAD = 0x1FE0'0000 | flags::ALWAYS_SET;
+static constexpr u32 ZERO_PAD_FLAGS = u32{'0'} | flags::ALIGN_RIGHT;
+
+static usize char_count(Str s) {
+  if (s.len() < WORD_COUNT_THRESHOLD)
+    return str::count::char_count_general_case(s);
+  return str::count::do_count_chars(s);
+}
+
+// The byte length of the first `max_chars` characters of s, stepping by lead
+// bytes only, and how many characters that is. Clamped to the end of s so
+// that a truncated last sequence cannot step past it.
+struct Prefix {
+  usize bytes;
+  usize chars;
+};
+static Prefix char_prefix(Str s, usize max_chars) {
+  usize i = 0;
+  usize taken = 0;
+  while (taken < max_chars && i < s.len()) {
+    u8 b = s.byte(i);
+    i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    ++taken;
+  }
+  return Prefix{i < s.len() ? i : s.len(), taken};
+}
+
+Result default_write_char(Write sink, Char c) {
+  u8 utf8[4];
+  usize n = char_::encode_utf8(c, utf8);
+  return sink.write_str(Str::from_utf8_unchecked(Slice<const u8>(utf8, n)));
+}
+
+Result default_write_fmt(Write sink, const Arguments &args) {
+  return core::fmt::write(sink, args);
+}
+
+Result Formatter::write_fill(u16 count) {
+  Char c = fill();
+  for (u16 i = 0; i < count; ++i)
+    VELK_TRY(buf.write_char(c));
+  return Ok();
+}
+
+u16 Formatter::padding_before(u16 padding, Alignment fallback) const {
+  Option<Alignment> a = align();
+  switch (a.is_some() ? *a : fallback) {
+  case Alignment::Left:
+    return 0;
+  case Alignment::Right:
+    return padding;
+  case Alignment::Center:
+    return padding / 2;
+  }
+  return 0;
+}
+
+Result Formatter::pad(Str s) {
+  if ((opts.flags & (flags::WIDTH | flags::PRECISION)) == 0)
+    return buf.write_str(s);
+
+  usize chars;
+  if (opts.flags & flags::PRECISION) {
+    Prefix kept = char_prefix(s, opts.precision);
+    s = s.substr_unchecked(0, kept.bytes);
+    chars = kept.chars;
+  } else {
+    chars = char_count(s);
+  }
+  if (chars >= opts.width)
+    return buf.write_str(s);
+
+  u16 padding = static_cast<u16>(opts.width - chars);
+  u16 before = padding_before(padding, Alignment::Left);
+  VELK_TRY(write_fill(before));
+  VELK_TRY(buf.write_str(s));
+  return write_fill(static_cast<u16>(padding - before));
+}
+
+static Result write_sign_and_prefix(Write sink, Option<Char> sign, Str prefix,
+                                    bool with_prefix) {
+  if (sign.is_some())
+    VELK_TRY(sink.write_char(*sign));
+  if (with_prefix)
+    return sink.write_str(prefix);
+  return Ok();
+}
+
+Result Formatter::pad_integral(bool is_nonnegative, Str prefix, Str digits) {
+  usize total = digits.len();
+  Option<Char> sign;
+  if (!is_nonnegative) {
+    sign = Some(Char{'-'});
+    ++total;
+  } else if (sign_plus()) {
+    sign = Some(Char{'+'});
+    ++total;
+  }
+  bool with_prefix = alternate();
+  if (with_prefix)
+    total += char_count(prefix);
+
+  if (total >= opts.width) {
+    VELK_TRY(write_sign_and_prefix(buf, sign, prefix, with_prefix));
+    return buf.write_str(digits);
+  }
+
+  u16 padding = static_cast<u16>(opts.width - total);
+  if (sign_aware_zero_pad()) {
+    FormattingOptions saved = opts;
+    opts.flags = (opts.flags & KEPT_FOR_ZERO_PAD) | ZERO_PAD_FLAGS;
+    VELK_TRY(write_sign_and_prefix(buf, sign, prefix, with_prefix));
+    VELK_TRY(write_fill(padding));
+    VELK_TRY(buf.write_str(digits));
+    opts = saved;
+    return Ok();
+  }
+
+  u16 before = padding_before(padding, Alignment::Right);
+  VELK_TRY(write_fill(before));
+  VELK_TRY(write_sign_and_prefix(buf, sign, prefix, with_prefix));
+  VELK_TRY(buf.write_str(digits));
+  return write_fill(static_cast<u16>(padding - before));
+}
+
+Result Formatter::pad_formatted_parts(const FormattedParts &parts) {
+  if (opts.width == 0)
+    return write_formatted_parts(buf, parts);
+
+  FormattingOptions saved = opts;
+  FormattedParts rest = parts;
+  usize width = opts.width;
+  if (sign_aware_zero_pad()) {
+    VELK_TRY(buf.write_str(rest.sign));
+    width = width > rest.sign.len() ? width - rest.sign.len() : 0;
+    rest.sign = Str();
+    opts.flags = (opts.flags & KEPT_FOR_ZERO_PAD) | ZERO_PAD_FLAGS;
+  }
+
+  usize len = rest.len();
+  if (len >= width) {
+    VELK_TRY(write_formatted_parts(buf, rest));
+  } else {
+    u16 padding = static_cast<u16>(width - len);
+    u16 before = padding_before(padding, Alignment::Right);
+    VELK_TRY(write_fill(before));
+    VELK_TRY(write_formatted_parts(buf, rest));
+    VELK_TRY(write_fill(static_cast<u16>(padding - before)));
+  }
+  opts = saved;
+  return Ok();
+}
+
+static constexpr usize ZERO_CHUNK = 64;
+static constexpr char ZEROES[ZERO_CHUNK + 1] =
+    "0000000000000000000000000000000000000000000000000000000000000000";
+
+static constexpr usize MAX_NUM_DIGITS = 5;
+
+Result Formatter::write_formatted_parts(Write sink,
+                                        const FormattedParts &parts) {
+  if (!parts.sign.is_empty())
+    VELK_TRY(sink.write_str(parts.sign));
+  for (const FormatPart &part : parts.parts) {
+    switch (part.tag) {
+    case FormatPartTag::Zero: {
+      usize n = part.zeros;
+      for (; n > ZERO_CHUNK; n -= ZERO_CHUNK)
+        VELK_TRY(sink.write_str(Str(ZEROES, ZERO_CHUNK)));
+      if (n > 0)
+        VELK_TRY(sink.write_str(Str(ZEROES, n)));
+      break;
+    }
+    case FormatPartTag::Num: {
+      char digits[MAX_NUM_DIGITS];
+      usize len = FormatPart::num_digits(part.num);
+      u16 v = part.num;
+      for (usize i = len; i > 0; --i) {
+        digits[i - 1] = static_cast<char>('0' + v % 10);
+        v = static_cast<u16>(v / 10);
+      }
+      VELK_TRY(sink.write_str(Str(digits, len)));
+      break;
+    }
+    case FormatPartTag::Copy:
+      VELK_TRY(sink.write_str(Str::from_utf8_unchecked(
+          Slice<const u8>(part.copy.ptr, part.copy.len))));
+      break;
+    }
+  }
+  return Ok();
+}
+
+Result Display<Error>::fmt(const Error &, Formatter &f) {
+  return f.pad("an error occurred when formatting an argument");
+}
+
+Result Debug<Error>::fmt(const Error &, Formatter &f) {
+  return f.write_str("Error");
+}
+
+} // namespace velk::core::fmt

@@ -1,0 +1,51 @@
+// `core::fmt::write`: the walk over pieces, placeholders and arguments.
+#include "core/src/fmt/formatter.h"
+
+namespace velk::core::fmt {
+
+// The producer guarantees every index (see `Arguments`), so nothing here is
+// range-checked.
+static u16 resolve_count(const rt::Count &c, Slice<const rt::Argument> args) {
+  switch (c.tag) {
+  case rt::CountTag::Is:
+    return c.value;
+  case rt::CountTag::Param:
+    return static_cast<u16>(args.get_unchecked(c.index).count);
+  case rt::CountTag::Implied:
+    return 0;
+  }
+  return 0;
+}
+
+static Result write_piece(Write sink, Str piece) {
+  if (piece.is_empty())
+    return Ok();
+  return sink.write_str(piece);
+}
+
+Result write(Write sink, const Arguments &args) {
+  Formatter f(sink);
+  usize done = 0;
+  if (args.placeholders.as_ptr() == nullptr) {
+    for (const rt::Argument &arg : args.args) {
+      VELK_TRY(write_piece(sink, args.pieces.get_unchecked(done)));
+      VELK_TRY(arg.formatter(arg.value, f));
+      ++done;
+    }
+  } else {
+    for (const rt::Placeholder &ph : args.placeholders) {
+      VELK_TRY(write_piece(sink, args.pieces.get_unchecked(done)));
+      f.opts.flags = ph.flags;
+      f.opts.width = resolve_count(ph.width, args.args);
+      f.opts.precision = resolve_count(ph.precision, args.args);
+      const rt::Argument &arg = args.args.get_unchecked(ph.position);
+      VELK_TRY(arg.formatter(arg.value, f));
+      ++done;
+    }
+  }
+  if (args.pieces.len() > done)
+    VELK_TRY(sink.write_str(args.pieces.get_unchecked(done)));
+  return Ok();
+}
+
+} // namespace velk::core::fmt
