@@ -1,7 +1,7 @@
-// The last-resort report of a broken runtime invariant.
+// The last-resort reports of the runtime.
 #include "std/src/rt/fatal.h"
 
-#include "std/src/sys/pal/unix/abort.h"
+#include "std/src/process.h"
 #include "std/src/sys/stdio/unix.h"
 
 namespace velk::std::rt {
@@ -9,7 +9,11 @@ namespace velk::std::rt {
 void fatal_runtime_error(Str message) {
   const Str parts[] = {"fatal runtime error: ", message, ", aborting\n"};
   (void)sys::stdio::write_stderr_raw(parts);
-  sys::pal::unix::abort_internal();
+  process::abort();
+}
+
+void handle_rt_panic(const void * /*payload*/) {
+  fatal_runtime_error("initialization or cleanup bug");
 }
 
 } // namespace velk::std::rt

@@ -1,4 +1,5 @@
-// The last-resort report of a broken runtime invariant.
+// The last-resort reports of the runtime: a broken runtime invariant, and a
+// panic that escaped start-up or shutdown.
 #pragma once
 
 #include "core/src/str/str.h"
@@ -6,7 +7,14 @@
 namespace velk::std::rt {
 
 // Writes "fatal runtime error: {message}, aborting\n" to standard error in
-// one write, without allocating or locking, then aborts.
+// one write, without allocating or locking (a failed write is ignored), then
+// aborts.
 [[noreturn]] void fatal_runtime_error(Str message);
+
+// Ends the process after a panic escaped start-up, shutdown or the exit guard:
+// "fatal runtime error: initialization or cleanup bug, aborting\n", then an
+// abort. `payload` is the caught panic's payload; it is deliberately never
+// dropped, since its drop could panic in turn.
+[[noreturn]] void handle_rt_panic(const void *payload);
 
 } // namespace velk::std::rt
