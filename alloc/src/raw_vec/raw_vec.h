@@ -1,0 +1,224 @@
+// The growable-buffer core under every vector, string and byte buffer: a
+// capacity and a pointer, and the growth policy.
+//
+// `RawVecInner` is the type-independent engine compiled once; every
+// operation receives the element layout. `RawVec<T>` is the typed owner on
+// top of it. Neither tracks a length or constructs elements: that is the
+// caller's job (see `Vec`).
+//
+//   RawVec<u32> buf;                 // capacity 0, nothing allocated
+//   buf.reserve(0, 10);              // capacity >= 10
+//   buf.ptr()[0] = 7;
+//
+// Growth doubles the capacity, but never below what is required nor below a
+// minimum that depends on the element size (8 for bytes, 4 up to 1024 bytes,
+// 1 above), so n single appends cause about log2(n) reallocations.
+#pragma once
+
+#include "alloc/src/alloc/alloc_error.h"
+#include "alloc/src/alloc/global.h"
+#include "alloc/src/alloc/layout.h"
+#include "core/src/macros/attributes.h"
+#include "core/src/option.h"
+#include "core/src/panic/location.h"
+#include "core/src/primitive.h"
+#include "core/src/result.h"
+
+namespace velk::alloc::raw_vec {
+
+using alloc::Layout;
+using alloc::TryReserveError;
+
+// Ends a failed infallible reservation: a capacity overflow panics through
+// capacity_overflow, an allocation error goes to handle_alloc_error.
+[[noreturn]] VELK_EXPORT void handle_error(TryReserveError error);
+
+// Panics with "capacity overflow".
+[[noreturn]] VELK_EXPORT void capacity_overflow(
+    const core::panic::Location &location = core::panic::Location::caller());
+
+// The layout of `capacity` elements of `elem`: (capacity * stride, align).
+// A product that overflows or exceeds the largest valid size is a capacity
+// overflow.
+[[nodiscard]] VELK_EXPORT Result<Layout, TryReserveError>
+layout_array(usize capacity, Layout elem);
+
+// A buffer of `cap` elements at `ptr`, two machine words. With cap == 0, or
+// for zero-size elements, nothing is allocated and `ptr` holds the element
+// alignment itself. Otherwise `ptr` came from __velk_alloc/__velk_realloc with
+// layout_array(cap, elem). A plain record: the owner decides when to call
+// deallocate.
+class VELK_EXPORT RawVecInner {
+public:
+  // The empty buffer for elements of alignment `align`.
+  [[nodiscard]] static RawVecInner new_in(usize align) {
+    return RawVecInner(0, alloc::dangling(align));
+  }
+
+  // A buffer of exactly `capacity` elements, zero-filled when `zeroed`.
+  // Zero bytes give the empty buffer without calling the allocator.
+  [[nodiscard]] static Result<RawVecInner, TryReserveError>
+  try_allocate_in(usize capacity, bool zeroed, Layout elem);
+  // As try_allocate_in; errors go to handle_error.
+  [[nodiscard]] static RawVecInner with_capacity(usize capacity, bool zeroed,
+                                                 Layout elem);
+
+  // Adopts a block; the caller guarantees the invariant above.
+  [[nodiscard]] static RawVecInner from_raw_parts(u8 *ptr, usize cap) {
+    return RawVecInner(cap, ptr);
+  }
+
+  // The capacity in elements; unbounded for zero-size elements.
+  [[nodiscard]] usize capacity(usize elem_size) const {
+    return elem_size == 0 ? cxx::numeric_limits<usize>::max() : cap;
+  }
+  [[nodiscard]] u8 *as_ptr() const { return ptr; }
+
+  // Makes room for one more element after `cap` ones (the buffer is full).
+  void grow_one(Layout elem);
+
+  // Ensures capacity - len >= additional, growing amortised when needed.
+  void reserve(usize len, usize additional, Layout elem) {
+    if (VELK_UNLIKELY(needs_to_grow(len, additional, elem.size)))
+      do_reserve_and_handle(len, additional, elem);
+  }
+  // The out-of-line half of reserve; errors go to handle_error.
+  [[gnu::noinline]] void do_reserve_and_handle(usize len, usize additional,
+                                               Layout elem);
+  // As reserve, returning the error; the buffer is unchanged on failure.
+  [[nodiscard]] Result<Unit, TryReserveError>
+  try_reserve(usize len, usize additional, Layout elem);
+
+  // Ensures capacity - len >= additional; when growing, the new capacity is
+  // exactly len + additional.
+  void reserve_exact(usize len, usize additional, Layout elem);
+  [[nodiscard]] Result<Unit, TryReserveError>
+  try_reserve_exact(usize len, usize additional, Layout elem);
+
+  // The fallible growth steps behind the reservations: amortised (doubling,
+  // at least the required capacity and the minimum for the element size) and
+  // exact. The caller has checked that growth is needed.
+  [[nodiscard]] Result<Unit, TryReserveError>
+  grow_amortized(usize len, usize additional, Layout elem);
+  [[nodiscard]] Result<Unit, TryReserveError>
+  grow_exact(usize len, usize additional, Layout elem);
+
+  // A block for `new_cap` elements holding the current contents: the current
+  // block reallocated, or a fresh one when there is none. On failure the
+  // current block is untouched.
+  [[nodiscard]] Result<u8 *, TryReserveError> finish_grow(usize new_cap,
+                                                          Layout elem) const;
+
+  // Reduces the capacity to `new_cap` (at most the current capacity),
+  // freeing the block when new_cap is 0. Errors go to handle_error.
+  void shrink_to_fit(usize new_cap, Layout elem);
+  [[nodiscard]] Result<Unit, TryReserveError> shrink(usize new_cap,
+                                                     Layout elem);
+
+  // Frees the block, if the buffer holds one. The buffer must not be used
+  // afterwards except to be overwritten.
+  void deallocate(Layout elem);
+
+  // The block and its layout, when the buffer holds one.
+  struct Allocation {
+    u8 *ptr;
+    Layout layout;
+  };
+  [[nodiscard]] Option<Allocation> current_memory(Layout elem) const;
+
+private:
+  RawVecInner(usize capacity, u8 *block) : cap(capacity), ptr(block) {}
+
+  [[nodiscard]] bool needs_to_grow(usize len, usize additional,
+                                   usize elem_size) const {
+    return additional > capacity(elem_size) - len;
+  }
+
+  usize cap;
+  u8 *ptr;
+};
+
+static_assert(sizeof(RawVecInner) == 2 * sizeof(usize));
+
+// The typed owner of a RawVecInner: frees the block when destroyed. Moving
+// leaves the source empty. Elements are neither constructed nor destroyed.
+template <class T> class RawVec {
+  static_assert(cxx::is_object_v<T> && !cxx::is_const_v<T> &&
+                    !cxx::is_volatile_v<T>,
+                "RawVec holds non-const object types");
+
+public:
+  static constexpr Layout ELEM = Layout::of<T>();
+
+  RawVec() : inner(RawVecInner::new_in(alignof(T))) {}
+  RawVec(RawVec &&other) noexcept : inner(other.inner) {
+    other.inner = RawVecInner::new_in(alignof(T));
+  }
+  RawVec &operator=(RawVec &&other) noexcept {
+    if (this != &other) {
+      inner.deallocate(ELEM);
+      inner = other.inner;
+      other.inner = RawVecInner::new_in(alignof(T));
+    }
+    return *this;
+  }
+  RawVec(const RawVec &) = delete;
+  RawVec &operator=(const RawVec &) = delete;
+  ~RawVec() { inner.deallocate(ELEM); }
+
+  [[nodiscard]] static RawVec with_capacity(usize capacity) {
+    return RawVec(RawVecInner::with_capacity(capacity, false, ELEM));
+  }
+  [[nodiscard]] static RawVec with_capacity_zeroed(usize capacity) {
+    return RawVec(RawVecInner::with_capacity(capacity, true, ELEM));
+  }
+  [[nodiscard]] static Result<RawVec, TryReserveError>
+  try_with_capacity(usize capacity) {
+    auto r = RawVecInner::try_allocate_in(capacity, false, ELEM);
+    if (r.is_err())
+      return Err(r.take_error());
+    return Ok(RawVec(r.take_value()));
+  }
+  // Adopts `cap` elements at `ptr`, which came from this allocator with
+  // layout_array(cap, ELEM) (or is the empty buffer's pointer when cap is 0).
+  [[nodiscard]] static RawVec from_raw_parts(T *ptr, usize cap) {
+    return RawVec(RawVecInner::from_raw_parts(
+        static_cast<u8 *>(static_cast<void *>(ptr)), cap));
+  }
+
+  [[nodiscard]] T *ptr() const {
+    return static_cast<T *>(static_cast<void *>(inner.as_ptr()));
+  }
+  [[nodiscard]] usize capacity() const { return inner.capacity(sizeof(T)); }
+
+  void grow_one() { inner.grow_one(ELEM); }
+  void reserve(usize len, usize additional) {
+    inner.reserve(len, additional, ELEM);
+  }
+  [[nodiscard]] Result<Unit, TryReserveError> try_reserve(usize len,
+                                                          usize additional) {
+    return inner.try_reserve(len, additional, ELEM);
+  }
+  void reserve_exact(usize len, usize additional) {
+    inner.reserve_exact(len, additional, ELEM);
+  }
+  [[nodiscard]] Result<Unit, TryReserveError>
+  try_reserve_exact(usize len, usize additional) {
+    return inner.try_reserve_exact(len, additional, ELEM);
+  }
+  void shrink_to_fit(usize new_cap) { inner.shrink_to_fit(new_cap, ELEM); }
+
+  // Gives up ownership of the block, leaving this buffer empty.
+  [[nodiscard]] RawVecInner release() {
+    RawVecInner out = inner;
+    inner = RawVecInner::new_in(alignof(T));
+    return out;
+  }
+
+private:
+  explicit RawVec(RawVecInner from) : inner(from) {}
+
+  RawVecInner inner;
+};
+
+} // namespace velk::alloc::raw_vec

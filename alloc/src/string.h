@@ -1,0 +1,131 @@
+// `String`, owned and growable UTF-8 text on the heap.
+//
+//   String s = String::from("hello");
+//   s.push_str(", world");
+//   s.push(U'!');
+//   Str view = s.as_str(); // "hello, world!"
+//
+// The bytes live in a Vec<u8> and grow by its policy (first allocation 8
+// bytes, then doubling). Every operation keeps the contents valid UTF-8.
+#pragma once
+
+#include "alloc/src/alloc/alloc_error.h"
+#include "alloc/src/vec/vec.h"
+#include "core/src/char/char.h"
+#include "core/src/macros/attributes.h"
+#include "core/src/option.h"
+#include "core/src/panic/location.h"
+#include "core/src/primitive.h"
+#include "core/src/result.h"
+#include "core/src/slice/slice.h"
+#include "core/src/str/str.h"
+
+namespace velk::alloc::string {
+
+using alloc::TryReserveError;
+
+class String {
+public:
+  // The empty string; allocates nothing.
+  String() = default;
+  String(String &&) noexcept = default;
+  String &operator=(String &&) noexcept = default;
+  // Copies are explicit: see clone().
+  String(const String &) = delete;
+  String &operator=(const String &) = delete;
+  ~String() = default;
+
+  // An empty string with room for exactly `capacity` bytes.
+  [[nodiscard]] static String with_capacity(usize capacity) {
+    return String(vec::Vec<u8>::with_capacity(capacity));
+  }
+  [[nodiscard]] static Result<String, TryReserveError>
+  try_with_capacity(usize capacity);
+  // A copy of `text`, in a block of exactly its length.
+  [[nodiscard]] VELK_EXPORT static String from(Str text);
+  // Takes `bytes` as the contents; the caller guarantees valid UTF-8.
+  [[nodiscard]] static String from_utf8_unchecked(vec::Vec<u8> &&bytes) {
+    return String(static_cast<vec::Vec<u8> &&>(bytes));
+  }
+
+  [[nodiscard]] String clone() const { return from(as_str()); }
+
+  [[nodiscard]] Str as_str() const {
+    return Str::from_utf8_unchecked(vec.as_slice());
+  }
+  [[nodiscard]] Slice<const u8> as_bytes() const { return vec.as_slice(); }
+  [[nodiscard]] const u8 *as_ptr() const { return vec.as_ptr(); }
+  // The byte length.
+  [[nodiscard]] usize len() const { return vec.len(); }
+  [[nodiscard]] bool is_empty() const { return vec.is_empty(); }
+  [[nodiscard]] usize capacity() const { return vec.capacity(); }
+
+  // Appends `text`.
+  void push_str(Str text) { vec.extend_from_slice(text.as_bytes()); }
+  // Appends the UTF-8 encoding of `c`, a Unicode scalar value.
+  VELK_EXPORT void push(Char c);
+  // Removes and returns the last character.
+  [[nodiscard]] VELK_EXPORT Option<Char> pop();
+
+  // Shortens the string to `new_len` bytes; does nothing when new_len >=
+  // len(). Panics with "assertion failed: self.is_char_boundary(new_len)"
+  // when new_len falls inside a character.
+  VELK_EXPORT void
+  truncate(usize new_len,
+           const core::panic::Location &loc = core::panic::Location::caller());
+  void clear() { vec.clear(); }
+
+  // Whether byte offset `index` starts a character (or is the end).
+  [[nodiscard]] bool is_char_boundary(usize index) const {
+    if (index == 0)
+      return true;
+    if (index >= len())
+      return index == len();
+    // Continuation bytes are 0b10xxxxxx.
+    return (vec.as_ptr()[index] & 0xC0) != 0x80;
+  }
+
+  // Capacity management, as for Vec<u8>.
+  void reserve(usize additional) { vec.reserve(additional); }
+  void reserve_exact(usize additional) { vec.reserve_exact(additional); }
+  [[nodiscard]] Result<Unit, TryReserveError> try_reserve(usize additional) {
+    return vec.try_reserve(additional);
+  }
+  [[nodiscard]] Result<Unit, TryReserveError>
+  try_reserve_exact(usize additional) {
+    return vec.try_reserve_exact(additional);
+  }
+  void shrink_to_fit() { vec.shrink_to_fit(); }
+
+  // The bytes, leaving this string empty.
+  [[nodiscard]] vec::Vec<u8> into_bytes() {
+    return static_cast<vec::Vec<u8> &&>(vec);
+  }
+  // The byte vector itself; the caller keeps the contents valid UTF-8.
+  [[nodiscard]] vec::Vec<u8> &as_mut_vec() { return vec; }
+
+  friend bool operator==(const String &a, const String &b) {
+    return a.as_str() == b.as_str();
+  }
+  friend bool operator==(const String &a, Str b) { return a.as_str() == b; }
+
+private:
+  explicit String(vec::Vec<u8> &&bytes)
+      : vec(static_cast<vec::Vec<u8> &&>(bytes)) {}
+
+  vec::Vec<u8> vec;
+};
+
+inline Result<String, TryReserveError>
+String::try_with_capacity(usize capacity) {
+  auto r = vec::Vec<u8>::try_with_capacity(capacity);
+  if (r.is_err())
+    return Err(r.take_error());
+  return Ok(String(r.take_value()));
+}
+
+} // namespace velk::alloc::string
+
+namespace velk {
+using alloc::string::String;
+} // namespace velk

@@ -1,0 +1,112 @@
+// The out-of-memory hook and handler, and the heap entry points of the
+// shared object.
+#include "std/src/alloc.h"
+
+#include "alloc/src/alloc/global.h"
+#include "core/src/panicking.h"
+#include "core/src/str/str.h"
+#include "std/src/sys/alloc/system.h"
+#include "std/src/sys/pal/unix/abort.h"
+#include "std/src/sys/stdio/unix.h"
+
+namespace velk::std::alloc {
+
+constinit cxx::atomic<AllocErrorHook> HOOK{nullptr};
+
+void set_alloc_error_hook(AllocErrorHook hook) {
+  HOOK.store(hook, cxx::memory_order_release);
+}
+
+namespace detail {
+
+// FIXME(fmt): switch to the integer formatter's format_into once it exists.
+static constexpr usize DECIMAL_USIZE_LEN = 20;
+
+static Str render_decimal(usize value, char (&buf)[DECIMAL_USIZE_LEN]) {
+  usize i = DECIMAL_USIZE_LEN;
+  do {
+    buf[--i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return Str(buf + i, DECIMAL_USIZE_LEN - i);
+}
+
+static constexpr Str OOM_HEAD = "memory allocation of ";
+static constexpr Str OOM_TAIL = " bytes failed";
+static constexpr usize OOM_MESSAGE_CAP = 64;
+
+// "memory allocation of {size} bytes failed" as the whole panic message,
+// built on the stack because the heap has just failed.
+[[noreturn]] static void panic_oom(usize size, bool can_unwind) {
+  char digits[DECIMAL_USIZE_LEN];
+  Str number = render_decimal(size, digits);
+  char message[OOM_MESSAGE_CAP];
+  usize n = 0;
+  for (Str part : {OOM_HEAD, number, OOM_TAIL}) {
+    __builtin_memcpy(message + n, part.as_ptr(), part.len());
+    n += part.len();
+  }
+  if (can_unwind)
+    core::panicking::panic(Str(message, n));
+  core::panicking::panic_nounwind(Str(message, n));
+}
+
+} // namespace detail
+
+void default_alloc_error_hook(Layout layout) {
+  if (__velk_alloc_error_handler_should_panic_v2() != 0)
+    detail::panic_oom(layout.size, true);
+  char digits[detail::DECIMAL_USIZE_LEN];
+  const Str parts[] = {detail::OOM_HEAD,
+                       detail::render_decimal(layout.size, digits),
+                       detail::OOM_TAIL, "\n"};
+  (void)sys::stdio::write_stderr_raw(parts);
+}
+
+void velk_oom(Layout layout) {
+  AllocErrorHook hook = HOOK.load(cxx::memory_order_acquire);
+  if (hook == nullptr)
+    hook = default_alloc_error_hook;
+  hook(layout);
+  // FIXME(process): std::process::abort once the process module exists.
+  sys::pal::unix::abort_internal();
+}
+
+} // namespace velk::std::alloc
+
+// The entry points are separate, interposable symbols: the library reaches
+// them through the dynamic linker like compiled code does, so a program's own
+// definitions take over every allocation.
+extern "C" {
+
+void *__velk_alloc(velk::usize size, velk::usize align) {
+  return __rdl_alloc(size, align);
+}
+
+void __velk_dealloc(void *ptr, velk::usize size, velk::usize align) {
+  __rdl_dealloc(ptr, size, align);
+}
+
+void *__velk_realloc(void *ptr, velk::usize old_size, velk::usize align,
+                     velk::usize new_size) {
+  return __rdl_realloc(ptr, old_size, align, new_size);
+}
+
+void *__velk_alloc_zeroed(velk::usize size, velk::usize align) {
+  return __rdl_alloc_zeroed(size, align);
+}
+
+void __velk_alloc_error_handler(velk::usize size, velk::usize align) {
+  velk::std::alloc::velk_oom(velk::alloc::alloc::Layout{size, align});
+}
+
+velk::u8 __velk_alloc_error_handler_should_panic_v2() { return 0; }
+
+void __velk_no_alloc_shim_is_unstable_v2() {}
+
+void __rdl_alloc_error_handler(velk::usize size, velk::usize) {
+  velk::std::alloc::detail::panic_oom(
+      size, __velk_alloc_error_handler_should_panic_v2() != 0);
+}
+
+} // extern "C"
