@@ -1,0 +1,193 @@
+// Kinds, construction, queries and the text form of I/O errors.
+#include "std/src/io/error.h"
+
+#include "alloc/src/alloc/global.h"
+#include "alloc/src/alloc/layout.h"
+#include "alloc/src/string.h"
+#include "core/src/fmt/num.h"
+#include "core/src/fmt/text.h"
+#include "std/src/sys/pal/unix/decode_error_kind.h"
+#include "std/src/sys/pal/unix/os.h"
+
+namespace velk::std::io::error {
+
+using repr_bitpacked::ErrorData;
+
+namespace {
+struct KindText {
+  Str name;
+  Str description;
+};
+} // namespace
+
+// Indexed by kind number.
+static constexpr KindText KIND_TEXTS[ERROR_KIND_COUNT] = {
+    {"NotFound", "entity not found"},
+    {"PermissionDenied", "permission denied"},
+    {"ConnectionRefused", "connection refused"},
+    {"ConnectionReset", "connection reset"},
+    {"HostUnreachable", "host unreachable"},
+    {"NetworkUnreachable", "network unreachable"},
+    {"ConnectionAborted", "connection aborted"},
+    {"NotConnected", "not connected"},
+    {"AddrInUse", "address in use"},
+    {"AddrNotAvailable", "address not available"},
+    {"NetworkDown", "network down"},
+    {"BrokenPipe", "broken pipe"},
+    {"AlreadyExists", "entity already exists"},
+    {"WouldBlock", "operation would block"},
+    {"NotADirectory", "not a directory"},
+    {"IsADirectory", "is a directory"},
+    {"DirectoryNotEmpty", "directory not empty"},
+    {"ReadOnlyFilesystem", "read-only filesystem or storage medium"},
+    {"FilesystemLoop",
+     "filesystem loop or indirection limit (e.g. symlink loop)"},
+    {"StaleNetworkFileHandle", "stale network file handle"},
+    {"InvalidInput", "invalid input parameter"},
+    {"InvalidData", "invalid data"},
+    {"TimedOut", "timed out"},
+    {"WriteZero", "write zero"},
+    {"StorageFull", "no storage space"},
+    {"NotSeekable", "seek on unseekable file"},
+    {"QuotaExceeded", "quota exceeded"},
+    {"FileTooLarge", "file too large"},
+    {"ResourceBusy", "resource busy"},
+    {"ExecutableFileBusy", "executable file busy"},
+    {"Deadlock", "deadlock"},
+    {"CrossesDevices", "cross-device link or rename"},
+    {"TooManyLinks", "too many links"},
+    {"InvalidFilename", "invalid filename"},
+    {"ArgumentListTooLong", "argument list too long"},
+    {"Interrupted", "operation interrupted"},
+    {"Unsupported", "unsupported"},
+    {"UnexpectedEof", "unexpected end of file"},
+    {"OutOfMemory", "out of memory"},
+    {"InProgress", "in progress"},
+    {"Other", "other error"},
+    {"Uncategorized", "uncategorized error"},
+};
+static_assert(static_cast<u8>(ErrorKind::Uncategorized) + 1 ==
+              ERROR_KIND_COUNT);
+
+Str as_str(ErrorKind kind) {
+  return KIND_TEXTS[static_cast<u8>(kind)].description;
+}
+
+Str name(ErrorKind kind) { return KIND_TEXTS[static_cast<u8>(kind)].name; }
+
+Error::Error(ErrorKind kind, Str message)
+    : Error(kind, alloc::string::String::from(message)) {}
+
+Error::Error(ErrorKind kind, alloc::string::String message)
+    : Error(_new(kind, ErrorObject::from(StringError{
+                           static_cast<alloc::string::String &&>(message)}))) {}
+
+Error Error::_new(ErrorKind kind, ErrorObject error) {
+  void *block = alloc::alloc::exchange_malloc(sizeof(Custom), alignof(Custom));
+  Custom *custom =
+      cxx::construct_at(static_cast<Custom *>(block),
+                        Custom{static_cast<ErrorObject &&>(error), kind});
+  return Error(repr_bitpacked::Repr(ErrorData::from_custom(custom)));
+}
+
+void Error::free_custom(Custom *custom) {
+  custom->~Custom();
+  alloc::alloc::dealloc(custom, alloc::alloc::Layout::of<Custom>());
+}
+
+Error Error::last_os_error() {
+  return from_raw_os_error(sys::pal::unix::os::errno_value());
+}
+
+ErrorKind Error::kind() const {
+  ErrorData d = data();
+  switch (d.tag) {
+  case ErrorData::Tag::SimpleMessage:
+    return d.simple_message->kind;
+  case ErrorData::Tag::Custom:
+    return d.custom->kind;
+  case ErrorData::Tag::Os:
+    return sys::pal::unix::decode_error_kind(d.code);
+  case ErrorData::Tag::Simple:
+    return d.kind;
+  }
+  __builtin_unreachable();
+}
+
+bool Error::is_interrupted() const { return kind() == ErrorKind::Interrupted; }
+
+Option<ErrorRef> Error::source() const {
+  ErrorData d = data();
+  if (d.tag != ErrorData::Tag::Custom)
+    return None;
+  return d.custom->error.as_ref().source();
+}
+
+Option<ErrorRef> Error::cause() const {
+  ErrorData d = data();
+  if (d.tag != ErrorData::Tag::Custom)
+    return None;
+  return d.custom->error.as_ref().cause();
+}
+
+} // namespace velk::std::io::error
+
+namespace velk::core::fmt {
+
+using std::io::error::ErrorData;
+
+Result
+Display<std::io::error::ErrorKind>::fmt(const std::io::error::ErrorKind &kind,
+                                        Formatter &f) {
+  return f.write_str(std::io::error::as_str(kind));
+}
+
+Result
+Debug<std::io::error::ErrorKind>::fmt(const std::io::error::ErrorKind &kind,
+                                      Formatter &f) {
+  return f.write_str(std::io::error::name(kind));
+}
+
+Result
+Display<std::io::error::StringError>::fmt(const std::io::error::StringError &e,
+                                          Formatter &f) {
+  return Display<Str>::fmt(e.text.as_str(), f);
+}
+
+static Result display_str(const void *value, Formatter &f) {
+  return Display<Str>::fmt(*static_cast<const Str *>(value), f);
+}
+
+static Result display_code(const void *value, Formatter &f) {
+  using Code = std::io::error::RawOsError;
+  return Display<Code>::fmt(*static_cast<const Code *>(value), f);
+}
+
+// "{text} (os error {code})" through a nested rendering, so the outer
+// options do not apply.
+static Result display_os(std::io::error::RawOsError code, Formatter &f) {
+  alloc::string::String detail = std::sys::pal::unix::os::error_string(code);
+  Str text = detail.as_str();
+  const Str pieces[] = {"", " (os error ", ")"};
+  const rt::Argument args[] = {{&text, {&display_str}},
+                               {&code, {&display_code}}};
+  return core::fmt::write(f.sink(), Arguments{pieces, args, {}});
+}
+
+Result Display<std::io::error::Error>::fmt(const std::io::error::Error &e,
+                                           Formatter &f) {
+  ErrorData d = e.data();
+  switch (d.tag) {
+  case ErrorData::Tag::SimpleMessage:
+    return Display<Str>::fmt(d.simple_message->message, f);
+  case ErrorData::Tag::Custom:
+    return d.custom->error.as_ref().display(f);
+  case ErrorData::Tag::Os:
+    return display_os(d.code, f);
+  case ErrorData::Tag::Simple:
+    return f.write_str(std::io::error::as_str(d.kind));
+  }
+  __builtin_unreachable();
+}
+
+} // namespace velk::core::fmt

@@ -1,0 +1,32 @@
+// The running process's view of the operating system: the error number of
+// the calling thread's last failed call and the C library's text for an
+// error number.
+#pragma once
+
+#include "alloc/src/string.h"
+#include "core/src/primitive.h"
+#include "core/src/slice/slice.h"
+#include "std/src/io/error/fwd.h"
+
+namespace velk::std::sys::pal::unix::os {
+
+using io::error::RawOsError;
+
+// The calling thread's errno. Read it on the line after the call that
+// failed, before any other C-library call can overwrite it.
+[[nodiscard]] RawOsError errno_value();
+
+// The C library's text for `code` (the POSIX strerror_r), with invalid UTF-8
+// replaced by U+FFFD. A number the C library does not know still has a text
+// ("Unknown error N"). Panics with "strerror_r failure" when the C library
+// reports failure.
+[[nodiscard]] alloc::string::String error_string(RawOsError code);
+
+namespace detail {
+// `bytes` as text, each maximal invalid UTF-8 sequence replaced by one
+// U+FFFD.
+// FIXME(utf8): switch to the string type's lossy conversion once it exists.
+[[nodiscard]] alloc::string::String utf8_lossy(Slice<const u8> bytes);
+} // namespace detail
+
+} // namespace velk::std::sys::pal::unix::os
