@@ -2,6 +2,7 @@
 // constructor's overflow panic.
 #include "core/src/time.h"
 
+#include "core/src/fmt/formatter.h"
 #include "core/src/panicking.h"
 
 namespace velk::core::time {
@@ -155,3 +156,169 @@ float Duration::div_duration_f32(Duration rhs) const {
 }
 
 } // namespace velk::core::time
+
+namespace velk::core::fmt {
+
+using time::Duration;
+
+static constexpr usize FRACTION_DIGITS = 9;
+static constexpr usize U64_DIGITS = 20;
+// What an integer part of 2^64 - 1 becomes when rounding carries into it.
+static constexpr Str U64_CARRY_LITERAL = "18446744073709551616";
+
+namespace {
+// One unit's share of a duration, ready for fmt_decimal.
+struct DecimalParts {
+  u64 integer;
+  u32 fraction;
+  // The weight of the first fraction digit.
+  u32 divisor;
+  Str suffix;
+  // The suffix in characters; the micro sign is two bytes but one character.
+  usize suffix_chars;
+};
+} // namespace
+
+static DecimalParts choose_unit(const Duration &d) {
+  u32 n = d.subsec_nanos();
+  if (d.as_secs() > 0)
+    return DecimalParts{d.as_secs(), n, 100'000'000, "s", 1};
+  if (n >= time::NANOS_PER_MILLI)
+    return DecimalParts{n / time::NANOS_PER_MILLI, n % time::NANOS_PER_MILLI,
+                        100'000, "ms", 2};
+  if (n >= time::NANOS_PER_MICRO)
+    return DecimalParts{n / time::NANOS_PER_MICRO, n % time::NANOS_PER_MICRO,
+                        100, "\xC2\xB5s", 2};
+  return DecimalParts{n, 0, 1, "ns", 2};
+}
+
+static usize decimal_digits(u64 v) {
+  usize n = 1;
+  while (v >= 10) {
+    v /= 10;
+    ++n;
+  }
+  return n;
+}
+
+static Str render_u64(u64 v, char (&buf)[U64_DIGITS]) {
+  usize i = U64_DIGITS;
+  do {
+    buf[--i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  return Str(buf + i, U64_DIGITS - i);
+}
+
+static Result write_zeros(Formatter &f, usize count) {
+  static constexpr Str ZEROS = "0000000000000000";
+  while (count > 0) {
+    usize n = count < ZEROS.len() ? count : ZEROS.len();
+    VELK_TRY(f.write_str(ZEROS.substr_unchecked(0, n)));
+    count -= n;
+  }
+  return Ok();
+}
+
+static Result write_fill(Formatter &f, usize count) {
+  Char fill = f.fill();
+  for (usize i = 0; i < count; ++i)
+    VELK_TRY(f.write_char(fill));
+  return Ok();
+}
+
+// Digits are produced most significant first and stop as soon as the
+// fraction is exhausted, so no trailing zero is ever generated; a precision
+// only cuts the loop short (rounding what is left) or pads with zeros.
+static Result fmt_decimal(Formatter &f, DecimalParts p, Str prefix) {
+  char digits[FRACTION_DIGITS];
+  for (char &c : digits)
+    c = '0';
+  Option<usize> precision = f.precision();
+  usize end = FRACTION_DIGITS;
+  if (precision.is_some() && *precision < FRACTION_DIGITS)
+    end = *precision;
+
+  u64 integer = p.integer;
+  u32 fraction = p.fraction;
+  u32 divisor = p.divisor;
+  usize pos = 0;
+  while (fraction > 0 && pos < end) {
+    digits[pos] = static_cast<char>('0' + fraction / divisor);
+    fraction %= divisor;
+    divisor /= 10;
+    ++pos;
+  }
+
+  // Round half up. Only a precision can leave a fraction behind; then the
+  // divisor is the weight of the first digit not shown.
+  bool integer_overflow = false;
+  if (fraction > 0 && fraction >= divisor * 5) {
+    bool carry = true;
+    for (usize i = pos; carry && i > 0; --i) {
+      if (digits[i - 1] < '9') {
+        ++digits[i - 1];
+        carry = false;
+      } else {
+        digits[i - 1] = '0';
+      }
+    }
+    if (carry) {
+      if (integer == ~u64{0})
+        integer_overflow = true;
+      else
+        ++integer;
+    }
+  }
+
+  usize shown =
+      precision.is_some()
+          ? (*precision < FRACTION_DIGITS ? *precision : FRACTION_DIGITS)
+          : pos;
+  usize fraction_width = precision.is_some() ? *precision : pos;
+
+  usize padding = 0;
+  if (f.width().is_some()) {
+    usize length =
+        prefix.len() +
+        (integer_overflow ? U64_CARRY_LITERAL.len() : decimal_digits(integer)) +
+        (shown > 0 ? 1 + fraction_width : 0) + p.suffix_chars;
+    if (length < *f.width())
+      padding = *f.width() - length;
+  }
+  // Left alignment is the default: everything after the text.
+  usize pad_before = 0;
+  Option<Alignment> align = f.align();
+  if (align.is_some() && *align == Alignment::Right)
+    pad_before = padding;
+  if (align.is_some() && *align == Alignment::Center)
+    pad_before = padding / 2;
+  VELK_TRY(write_fill(f, pad_before));
+
+  VELK_TRY(f.write_str(prefix));
+  if (integer_overflow) {
+    VELK_TRY(f.write_str(U64_CARRY_LITERAL));
+  } else {
+    char buf[U64_DIGITS];
+    VELK_TRY(f.write_str(render_u64(integer, buf)));
+  }
+  if (shown > 0) {
+    VELK_TRY(f.write_str("."));
+    VELK_TRY(f.write_str(Str(digits, shown)));
+    VELK_TRY(write_zeros(f, fraction_width - shown));
+  }
+  VELK_TRY(f.write_str(p.suffix));
+  return write_fill(f, padding - pad_before);
+}
+
+Result Debug<Duration>::fmt(const Duration &d, Formatter &f) {
+  return fmt_decimal(f, choose_unit(d), f.sign_plus() ? "+" : "");
+}
+
+Result
+Display<time::TryFromFloatSecsError>::fmt(const time::TryFromFloatSecsError &e,
+                                          Formatter &f) {
+  return f.write_str(e.description());
+}
+
+} // namespace velk::core::fmt

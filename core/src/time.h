@@ -14,8 +14,12 @@
 #pragma once
 
 #include "core/src/cxx.h"
+#include "core/src/fmt/rt.h"
+#include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
+#include "core/src/panicking.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 #include "core/src/str/str.h"
@@ -86,7 +90,7 @@ struct TryFromFloatSecsError {
 static_assert(sizeof(TryFromFloatSecsError) == 1);
 
 namespace detail {
-[[noreturn]] void duration_new_overflow(const panic::Location &loc);
+[[noreturn]] VELK_EXPORT void duration_new_overflow(const panic::Location &loc);
 } // namespace detail
 
 class Duration {
@@ -223,44 +227,40 @@ public:
   }
 
   // The duration in seconds, rounded to the nearest representable value.
-  [[nodiscard]] double as_secs_f64() const;
-  [[nodiscard]] float as_secs_f32() const;
-  [[nodiscard]] double as_millis_f64() const;
-  [[nodiscard]] float as_millis_f32() const;
+  [[nodiscard]] VELK_EXPORT double as_secs_f64() const;
+  [[nodiscard]] VELK_EXPORT float as_secs_f32() const;
+  [[nodiscard]] VELK_EXPORT double as_millis_f64() const;
+  [[nodiscard]] VELK_EXPORT float as_millis_f32() const;
 
   // The duration nearest to `secs` seconds (ties to an even nanosecond).
   // Negative values fail with kind Negative unless they round to zero (so
   // -0.0 and -1e-12 give ZERO); NaN, infinities and values that round to 2^64
   // seconds or more fail with kind OverflowOrNan.
-  [[nodiscard]] static Result<Duration, TryFromFloatSecsError>
+  [[nodiscard]] VELK_EXPORT static Result<Duration, TryFromFloatSecsError>
   try_from_secs_f64(double secs);
-  [[nodiscard]] static Result<Duration, TryFromFloatSecsError>
+  [[nodiscard]] VELK_EXPORT static Result<Duration, TryFromFloatSecsError>
   try_from_secs_f32(float secs);
   // As the try_ forms; panics with the error's description instead.
-  [[nodiscard]] static Duration
+  [[nodiscard]] VELK_EXPORT static Duration
   from_secs_f64(double secs,
                 const panic::Location &loc = panic::Location::caller());
-  [[nodiscard]] static Duration
+  [[nodiscard]] VELK_EXPORT static Duration
   from_secs_f32(float secs,
                 const panic::Location &loc = panic::Location::caller());
 
   // The duration scaled by a float factor, rounded as from_secs_f64; panics
   // like from_secs_f64 when the result is negative, NaN or too big.
-  [[nodiscard]] Duration
-  mul_f64(double rhs,
-          const panic::Location &loc = panic::Location::caller()) const;
-  [[nodiscard]] Duration
-  mul_f32(float rhs,
-          const panic::Location &loc = panic::Location::caller()) const;
-  [[nodiscard]] Duration
-  div_f64(double rhs,
-          const panic::Location &loc = panic::Location::caller()) const;
-  [[nodiscard]] Duration
-  div_f32(float rhs,
-          const panic::Location &loc = panic::Location::caller()) const;
+  [[nodiscard]] VELK_EXPORT Duration mul_f64(
+      double rhs, const panic::Location &loc = panic::Location::caller()) const;
+  [[nodiscard]] VELK_EXPORT Duration mul_f32(
+      float rhs, const panic::Location &loc = panic::Location::caller()) const;
+  [[nodiscard]] VELK_EXPORT Duration div_f64(
+      double rhs, const panic::Location &loc = panic::Location::caller()) const;
+  [[nodiscard]] VELK_EXPORT Duration div_f32(
+      float rhs, const panic::Location &loc = panic::Location::caller()) const;
   // The ratio of two durations (infinite or NaN for a zero divisor).
-  [[nodiscard]] double div_duration_f64(Duration rhs) const;
-  [[nodiscard]] float div_duration_f32(Duration rhs) const;
+  [[nodiscard]] VELK_EXPORT double div_duration_f64(Duration rhs) const;
+  [[nodiscard]] VELK_EXPORT float div_duration_f32(Duration rhs) const;
 
   friend constexpr bool operator==(const Duration &,
                                    const Duration &) = default;
@@ -272,19 +272,29 @@ public:
   // duration by scalar", "divide by zero error when dividing duration by
   // scalar".
   friend constexpr Duration operator+(Duration a, Duration b) {
-    return a.checked_add(b).expect("overflow when adding durations");
+    Option<Duration> r = a.checked_add(b);
+    if (r.is_none())
+      panicking::panic("overflow when adding durations");
+    return *r;
   }
   friend constexpr Duration operator-(Duration a, Duration b) {
-    return a.checked_sub(b).expect("overflow when subtracting durations");
+    Option<Duration> r = a.checked_sub(b);
+    if (r.is_none())
+      panicking::panic("overflow when subtracting durations");
+    return *r;
   }
   friend constexpr Duration operator*(Duration a, u32 b) {
-    return a.checked_mul(b).expect(
-        "overflow when multiplying duration by scalar");
+    Option<Duration> r = a.checked_mul(b);
+    if (r.is_none())
+      panicking::panic("overflow when multiplying duration by scalar");
+    return *r;
   }
   friend constexpr Duration operator*(u32 a, Duration b) { return b * a; }
   friend constexpr Duration operator/(Duration a, u32 b) {
-    return a.checked_div(b).expect(
-        "divide by zero error when dividing duration by scalar");
+    Option<Duration> r = a.checked_div(b);
+    if (r.is_none())
+      panicking::panic("divide by zero error when dividing duration by scalar");
+    return *r;
   }
   constexpr Duration &operator+=(Duration rhs) { return *this = *this + rhs; }
   constexpr Duration &operator-=(Duration rhs) { return *this = *this - rhs; }
@@ -317,3 +327,22 @@ static_assert(sizeof(Duration) == 16);
 static_assert(cxx::is_trivially_copyable_v<Duration>);
 
 } // namespace velk::core::time
+
+namespace velk::core::fmt {
+
+// A decimal number with a unit: "1.5s", "10ms", "1.000001µs", "5ns", "0ns".
+// Trailing zeros are dropped; a precision fixes the fraction digits (at most
+// nine significant, then zeros) and rounds half up, carrying into the
+// integer part. Honours the plus flag, width, fill and alignment (left when
+// unspecified); the width counts characters, so "µs" is two.
+template <> struct Debug<time::Duration> {
+  VELK_EXPORT static Result fmt(const time::Duration &d, Formatter &f);
+};
+
+// The error's description.
+template <> struct Display<time::TryFromFloatSecsError> {
+  VELK_EXPORT static Result fmt(const time::TryFromFloatSecsError &e,
+                                Formatter &f);
+};
+
+} // namespace velk::core::fmt
