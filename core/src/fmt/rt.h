@@ -33,6 +33,19 @@ struct Argument {
     FormatFn formatter;
     usize count;
   };
+
+  // `value` must not be null.
+  [[nodiscard]] static constexpr Argument new_value(const void *value,
+                                                    FormatFn formatter) {
+    Argument a{value, {}};
+    a.formatter = formatter;
+    return a;
+  }
+  [[nodiscard]] static constexpr Argument from_count(u16 count) {
+    Argument a{nullptr, {}};
+    a.count = count;
+    return a;
+  }
 };
 static_assert(sizeof(Argument) == 2 * sizeof(void *));
 static_assert(offsetof(Argument, value) == 0);
