@@ -1,6 +1,8 @@
 // The futex system calls behind every blocking primitive.
 #include "std/src/sys/pal/unix/futex.h"
 
+#include "std/src/sys/pal/unix/time.h"
+
 #include <cerrno>
 #include <ctime>
 #include <linux/futex.h>
@@ -10,31 +12,16 @@
 namespace velk::std::sys::pal::unix::futex {
 
 static constexpr int WAKE_ALL_COUNT = 2147483647;
-static constexpr i64 NANOS_PER_SEC = 1000000000;
 
 // The absolute monotonic deadline `timeout` from now, or None when the sum
 // does not fit (the wait then has no deadline at all).
 static Option<timespec> deadline_after(Duration timeout) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  u64 secs = timeout.as_secs();
-  if (secs > static_cast<u64>(cxx::numeric_limits<i64>::max()))
+  Option<time::Timespec> deadline =
+      time::Timespec::now(time::CLOCK_ID_MONOTONIC)
+          .checked_add_duration(timeout);
+  if (deadline.is_none())
     return None;
-  i64 total_secs = 0;
-  if (__builtin_add_overflow(static_cast<i64>(now.tv_sec),
-                             static_cast<i64>(secs), &total_secs))
-    return None;
-  i64 total_nanos =
-      static_cast<i64>(now.tv_nsec) + static_cast<i64>(timeout.subsec_nanos());
-  if (total_nanos >= NANOS_PER_SEC) {
-    if (__builtin_add_overflow(total_secs, 1, &total_secs))
-      return None;
-    total_nanos -= NANOS_PER_SEC;
-  }
-  timespec deadline{};
-  deadline.tv_sec = total_secs;
-  deadline.tv_nsec = total_nanos;
-  return Some(deadline);
+  return Some(deadline->as_timespec());
 }
 
 // `word` is the address the kernel compares and sleeps on; it never writes

@@ -1,0 +1,31 @@
+// Waiting and notifying on the futex condition variable.
+#include "std/src/sys/sync/condvar/futex.h"
+
+#include "std/src/sys/pal/unix/futex.h"
+
+namespace velk::std::sys::sync::condvar::futex {
+
+namespace pal_futex = sys::pal::unix::futex;
+
+bool Condvar::wait_optional_timeout(Mutex &mutex, Option<Duration> timeout) {
+  // The counter is read while the mutex is still held: a notifier changes
+  // the condition under the mutex and bumps the counter afterwards, so any
+  // notification after this point makes the futex wait return at once.
+  u32 seen = futex.load(cxx::memory_order_relaxed);
+  mutex.unlock();
+  bool woken = pal_futex::futex_wait(&futex, seen, timeout);
+  mutex.lock();
+  return woken;
+}
+
+void Condvar::notify_one() {
+  futex.fetch_add(1, cxx::memory_order_relaxed);
+  (void)pal_futex::futex_wake(&futex);
+}
+
+void Condvar::notify_all() {
+  futex.fetch_add(1, cxx::memory_order_relaxed);
+  pal_futex::futex_wake_all(&futex);
+}
+
+} // namespace velk::std::sys::sync::condvar::futex

@@ -1,0 +1,36 @@
+// The contended paths of the futex mutex.
+#include "std/src/sys/sync/mutex/futex.h"
+
+#include "std/src/sys/pal/unix/futex.h"
+#include "std/src/sys/sync/spin/spin.h"
+
+namespace velk::std::sys::sync::mutex::futex {
+
+namespace pal_futex = sys::pal::unix::futex;
+
+static bool is_locked_uncontended(u32 state) { return state == Mutex::LOCKED; }
+
+void Mutex::lock_contended() {
+  // A holder that nobody waits for is likely to release soon; waiting it out
+  // avoids the cost of a sleep and of marking the word contended.
+  u32 state = spin::spin_while(futex, is_locked_uncontended);
+  if (state == UNLOCKED &&
+      futex.compare_exchange_strong(state, LOCKED, cxx::memory_order_acquire,
+                                    cxx::memory_order_relaxed))
+    return;
+
+  for (;;) {
+    // Once this thread may sleep, the word must say CONTENDED so that the
+    // unlock wakes it. Taking the lock here leaves it CONTENDED even if no
+    // one else waits: the price is one unnecessary wake call at unlock.
+    if (state != CONTENDED &&
+        futex.exchange(CONTENDED, cxx::memory_order_acquire) == UNLOCKED)
+      return;
+    (void)pal_futex::futex_wait(&futex, CONTENDED, None);
+    state = spin::spin_while(futex, is_locked_uncontended);
+  }
+}
+
+void Mutex::wake() { (void)pal_futex::futex_wake(&futex); }
+
+} // namespace velk::std::sys::sync::mutex::futex

@@ -1,0 +1,71 @@
+// The futex mutex: one 32-bit word, locked and unlocked with one atomic
+// instruction each when there is no contention.
+//
+//   constinit Mutex m;   // all-zero: unlocked, no construction needed
+//   m.lock();
+//   ... critical section ...
+//   m.unlock();
+//
+// The mutex is not reentrant and does not remember its owner: locking it
+// twice on one thread deadlocks, and unlocking it from a thread that does not
+// hold it releases it for whoever holds it.
+#pragma once
+
+#include "core/src/cxx.h"
+#include "core/src/primitive.h"
+
+namespace velk::std::sys::sync::mutex::futex {
+
+class Mutex {
+public:
+  // Free.
+  static constexpr u32 UNLOCKED = 0;
+  // Held, no thread is known to be waiting.
+  static constexpr u32 LOCKED = 1;
+  // Held, and at least one thread may be sleeping on the word.
+  static constexpr u32 CONTENDED = 2;
+
+  constexpr Mutex() = default;
+  Mutex(const Mutex &) = delete;
+  Mutex &operator=(const Mutex &) = delete;
+
+  // Takes the lock, sleeping until it is free.
+  void lock() {
+    u32 expected = UNLOCKED;
+    if (!futex.compare_exchange_strong(expected, LOCKED,
+                                       cxx::memory_order_acquire,
+                                       cxx::memory_order_relaxed))
+      lock_contended();
+  }
+
+  // Takes the lock if it is free; true on success. Never sleeps.
+  [[nodiscard]] bool try_lock() {
+    u32 expected = UNLOCKED;
+    return futex.compare_exchange_strong(
+        expected, LOCKED, cxx::memory_order_acquire, cxx::memory_order_relaxed);
+  }
+
+  // Releases the lock, which the caller holds, waking one sleeper if any
+  // thread may be asleep.
+  void unlock() {
+    if (futex.exchange(UNLOCKED, cxx::memory_order_release) == CONTENDED)
+      wake();
+  }
+
+  // The lock word (UNLOCKED, LOCKED or CONTENDED), for tests and diagnostics;
+  // it may change as soon as it has been read.
+  [[nodiscard]] u32 state() const {
+    return futex.load(cxx::memory_order_relaxed);
+  }
+
+private:
+  void lock_contended();
+  void wake();
+
+  cxx::atomic<u32> futex{UNLOCKED};
+};
+
+static_assert(sizeof(Mutex) == sizeof(u32));
+static_assert(cxx::is_trivially_destructible_v<Mutex>);
+
+} // namespace velk::std::sys::sync::mutex::futex
