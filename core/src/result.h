@@ -14,46 +14,48 @@
 #pragma once
 
 #include "core/src/cxx.h"
+#include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 
+namespace velk::core::fmt {
+struct Error;
+} // namespace velk::core::fmt
+
 namespace velk::core::result {
 
-template <class T> struct OkValue {
-  T value;
-};
-template <class E> struct ErrValue {
-  E value;
-};
+template <class T> struct OkValue { T value; };
+template <class E> struct ErrValue { E value; };
 
-// Panics with "{message}: {error:?}"; `debug` renders the error and may be
-// null when the error type has no debug form.
-[[noreturn]] void unwrap_failed(const char* message, usize message_len,
-                                const void* error, const void* debug_fn,
-                                const panic::Location& location);
+template <class T, class E> class [[nodiscard]] Result;
+
+// Renders the value at `value` in its debug form.
+using DebugFn = Result<Unit, fmt::Error> (*)(const void *value,
+                                             fmt::Formatter &f);
+
+// Panics with "{message}: {value:?}", or with the message alone when `debug`
+// is null (the value's type has no debug form).
+[[noreturn]] VELK_EXPORT void unwrap_failed(const char *message,
+                                            usize message_len,
+                                            const void *value, DebugFn debug,
+                                            const panic::Location &location);
 template <usize N>
-[[noreturn]] void unwrap_failed(const char (&message)[N], const void* error,
-                                const void* debug_fn,
-                                const panic::Location& location) {
-  unwrap_failed(message, N - 1, error, debug_fn, location);
+[[noreturn]] void unwrap_failed(const char (&message)[N], const void *value,
+                                DebugFn debug,
+                                const panic::Location &location) {
+  unwrap_failed(message, N - 1, value, debug, location);
 }
 
 // Specialise with `static constexpr bool value = true` plus
 //   static bool is_zero(const E* storage);  // the raw word is zero
 //   static void set_zero(E* storage);       // writes the zero word
 // for an error type that is one non-zero word.
-template <class E> struct ZeroNiche {
-  static constexpr bool value = false;
-};
-
-template <class T, class E> class [[nodiscard]] Result;
+template <class E> struct ZeroNiche { static constexpr bool value = false; };
 
 namespace detail {
-// The debug renderer of E handed to `unwrap_failed`; the formatting layer
-// specialises it for types with a debug form.
-template <class E> struct ErrorDebug {
-  static constexpr const void* fn = nullptr;
-};
+// The debug renderer of E handed to `unwrap_failed` (defined below).
+template <class E> struct ErrorDebug;
 } // namespace detail
 
 template <class T, class E> class [[nodiscard]] Result {
@@ -64,67 +66,62 @@ public:
   using ErrorType = E;
 
   template <class U>
-    requires cxx::is_constructible_v<T, U&&>
-  constexpr Result(OkValue<U>&& ok)
-      : value(static_cast<U&&>(ok.value)), is_ok_flag(true) {}
+  requires cxx::is_constructible_v<T, U &&>
+  constexpr Result(OkValue<U> &&ok)
+      : value(static_cast<U &&>(ok.value)), is_ok_flag(true) {}
   template <class G>
-    requires cxx::is_constructible_v<E, G&&>
-  constexpr Result(ErrValue<G>&& err)
-      : error_value(static_cast<G&&>(err.value)), is_ok_flag(false) {}
+  requires cxx::is_constructible_v<E, G &&>
+  constexpr Result(ErrValue<G> &&err)
+      : error_value(static_cast<G &&>(err.value)), is_ok_flag(false) {}
 
-  constexpr Result(const Result& other)
-    requires(cxx::is_trivially_copy_constructible_v<T> &&
-             cxx::is_trivially_copy_constructible_v<E>)
-  = default;
-  constexpr Result(const Result& other)
-    requires(!(cxx::is_trivially_copy_constructible_v<T> &&
-               cxx::is_trivially_copy_constructible_v<E>) &&
-             cxx::is_copy_constructible_v<T> && cxx::is_copy_constructible_v<E>)
+  constexpr Result(const Result &other) requires(
+      cxx::is_trivially_copy_constructible_v<T>
+          &&cxx::is_trivially_copy_constructible_v<E>) = default;
+  constexpr Result(const Result &other) requires(
+      !(cxx::is_trivially_copy_constructible_v<T> &&
+        cxx::is_trivially_copy_constructible_v<
+            E>)&&cxx::is_copy_constructible_v<T> &&
+      cxx::is_copy_constructible_v<E>)
       : is_ok_flag(other.is_ok_flag) {
     if (is_ok_flag)
       cxx::construct_at(&value, other.value);
     else
       cxx::construct_at(&error_value, other.error_value);
   }
-  constexpr Result(Result&& other)
-    requires(cxx::is_trivially_move_constructible_v<T> &&
-             cxx::is_trivially_move_constructible_v<E>)
-  = default;
-  constexpr Result(Result&& other) noexcept
-    requires(!(cxx::is_trivially_move_constructible_v<T> &&
-               cxx::is_trivially_move_constructible_v<E>))
+  constexpr Result(Result &&other) requires(
+      cxx::is_trivially_move_constructible_v<T>
+          &&cxx::is_trivially_move_constructible_v<E>) = default;
+  constexpr Result(Result &&other) noexcept
+      requires(!(cxx::is_trivially_move_constructible_v<T> &&
+                 cxx::is_trivially_move_constructible_v<E>))
       : is_ok_flag(other.is_ok_flag) {
     if (is_ok_flag)
-      cxx::construct_at(&value, static_cast<T&&>(other.value));
+      cxx::construct_at(&value, static_cast<T &&>(other.value));
     else
-      cxx::construct_at(&error_value, static_cast<E&&>(other.error_value));
+      cxx::construct_at(&error_value, static_cast<E &&>(other.error_value));
   }
-  constexpr Result& operator=(const Result&)
-    requires(cxx::is_trivially_copyable_v<T> && cxx::is_trivially_copyable_v<E>)
-  = default;
-  constexpr Result& operator=(Result&& other) noexcept
-    requires(!(cxx::is_trivially_copyable_v<T> &&
-               cxx::is_trivially_copyable_v<E>))
-  {
+  constexpr Result &operator=(const Result &) requires(
+      cxx::is_trivially_copyable_v<T> &&cxx::is_trivially_copyable_v<E>) =
+      default;
+  constexpr Result &operator=(Result &&other) noexcept
+      requires(!(cxx::is_trivially_copyable_v<T> &&
+                 cxx::is_trivially_copyable_v<E>)) {
     if (this != &other) {
       destroy();
       is_ok_flag = other.is_ok_flag;
       if (is_ok_flag)
-        cxx::construct_at(&value, static_cast<T&&>(other.value));
+        cxx::construct_at(&value, static_cast<T &&>(other.value));
       else
-        cxx::construct_at(&error_value, static_cast<E&&>(other.error_value));
+        cxx::construct_at(&error_value, static_cast<E &&>(other.error_value));
     }
     return *this;
   }
 
-  constexpr ~Result()
-    requires(cxx::is_trivially_destructible_v<T> &&
-             cxx::is_trivially_destructible_v<E>)
-  = default;
-  constexpr ~Result()
-    requires(!(cxx::is_trivially_destructible_v<T> &&
-               cxx::is_trivially_destructible_v<E>))
-  {
+  constexpr ~Result() requires(
+      cxx::is_trivially_destructible_v<T>
+          &&cxx::is_trivially_destructible_v<E>) = default;
+  constexpr ~Result() requires(!(cxx::is_trivially_destructible_v<T> &&
+                                 cxx::is_trivially_destructible_v<E>)) {
     destroy();
   }
 
@@ -132,55 +129,58 @@ public:
   [[nodiscard]] constexpr bool is_err() const { return !is_ok_flag; }
 
   // Unchecked access; the caller has tested is_ok() / is_err().
-  [[nodiscard]] constexpr T& value_ref() & { return value; }
-  [[nodiscard]] constexpr const T& value_ref() const& { return value; }
-  [[nodiscard]] constexpr E& error_ref() & { return error_value; }
-  [[nodiscard]] constexpr const E& error_ref() const& { return error_value; }
-  [[nodiscard]] constexpr T take_value() { return static_cast<T&&>(value); }
+  [[nodiscard]] constexpr T &value_ref() & { return value; }
+  [[nodiscard]] constexpr const T &value_ref() const & { return value; }
+  [[nodiscard]] constexpr E &error_ref() & { return error_value; }
+  [[nodiscard]] constexpr const E &error_ref() const & { return error_value; }
+  [[nodiscard]] constexpr T take_value() { return static_cast<T &&>(value); }
   [[nodiscard]] constexpr E take_error() {
-    return static_cast<E&&>(error_value);
+    return static_cast<E &&>(error_value);
   }
 
   // The success value. Panics with "called `Result::unwrap()` on an `Err`
   // value: {error:?}" otherwise.
   [[nodiscard]] constexpr T
-  unwrap(const panic::Location& loc = panic::Location::caller()) {
-    if (!is_ok_flag) fail("called `Result::unwrap()` on an `Err` value", loc);
-    return static_cast<T&&>(value);
+  unwrap(const panic::Location &loc = panic::Location::caller()) {
+    if (!is_ok_flag)
+      fail("called `Result::unwrap()` on an `Err` value", loc);
+    return static_cast<T &&>(value);
   }
   // The success value. Panics with "{message}: {error:?}" otherwise.
   template <usize N>
   [[nodiscard]] constexpr T
   expect(const char (&message)[N],
-         const panic::Location& loc = panic::Location::caller()) {
-    if (!is_ok_flag) fail(message, loc);
-    return static_cast<T&&>(value);
+         const panic::Location &loc = panic::Location::caller()) {
+    if (!is_ok_flag)
+      fail(message, loc);
+    return static_cast<T &&>(value);
   }
   // The error. Panics with "called `Result::unwrap_err()` on an `Ok` value"
   // otherwise.
   [[nodiscard]] constexpr E
-  unwrap_err(const panic::Location& loc = panic::Location::caller()) {
+  unwrap_err(const panic::Location &loc = panic::Location::caller()) {
     if (is_ok_flag)
-      unwrap_failed("called `Result::unwrap_err()` on an `Ok` value",
-                    nullptr, nullptr, loc);
-    return static_cast<E&&>(error_value);
+      unwrap_failed("called `Result::unwrap_err()` on an `Ok` value", nullptr,
+                    nullptr, loc);
+    return static_cast<E &&>(error_value);
   }
   [[nodiscard]] constexpr T unwrap_or(T fallback) {
-    return is_ok_flag ? static_cast<T&&>(value) : static_cast<T&&>(fallback);
+    return is_ok_flag ? static_cast<T &&>(value) : static_cast<T &&>(fallback);
   }
 
 private:
   template <usize N>
   [[noreturn]] void fail(const char (&message)[N],
-                         const panic::Location& loc) const {
-    unwrap_failed(message, N - 1, &error_value, detail::ErrorDebug<E>::fn,
-                  loc);
+                         const panic::Location &loc) const {
+    unwrap_failed(message, N - 1, &error_value, detail::ErrorDebug<E>::fn, loc);
   }
   constexpr void destroy() {
     if (is_ok_flag) {
-      if constexpr (!cxx::is_trivially_destructible_v<T>) value.~T();
+      if constexpr (!cxx::is_trivially_destructible_v<T>)
+        value.~T();
     } else {
-      if constexpr (!cxx::is_trivially_destructible_v<E>) error_value.~E();
+      if constexpr (!cxx::is_trivially_destructible_v<E>)
+        error_value.~E();
     }
   }
 
@@ -193,34 +193,34 @@ private:
 
 // `Result<Unit, E>` for an error type with a zero niche: one E-sized word.
 template <class E>
-  requires ZeroNiche<E>::value
-class [[nodiscard]] Result<Unit, E> {
+requires ZeroNiche<E>::value class [[nodiscard]] Result<Unit, E> {
 public:
   using ValueType = Unit;
   using ErrorType = E;
 
-  constexpr Result(OkValue<Unit>&&) { ZeroNiche<E>::set_zero(&error_value); }
+  constexpr Result(OkValue<Unit> &&) { ZeroNiche<E>::set_zero(&error_value); }
   template <class G>
-    requires cxx::is_constructible_v<E, G&&>
-  constexpr Result(ErrValue<G>&& err)
-      : error_value(static_cast<G&&>(err.value)) {}
-  constexpr Result(Result&& other) noexcept {
+  requires cxx::is_constructible_v<E, G &&>
+  constexpr Result(ErrValue<G> &&err)
+      : error_value(static_cast<G &&>(err.value)) {}
+  constexpr Result(Result &&other) noexcept {
     if (ZeroNiche<E>::is_zero(&other.error_value)) {
       ZeroNiche<E>::set_zero(&error_value);
     } else {
-      cxx::construct_at(&error_value, static_cast<E&&>(other.error_value));
+      cxx::construct_at(&error_value, static_cast<E &&>(other.error_value));
       ZeroNiche<E>::set_zero(&other.error_value);
     }
   }
-  constexpr Result& operator=(Result&& other) noexcept {
+  constexpr Result &operator=(Result &&other) noexcept {
     if (this != &other) {
       this->~Result();
-      cxx::construct_at(this, static_cast<Result&&>(other));
+      cxx::construct_at(this, static_cast<Result &&>(other));
     }
     return *this;
   }
   constexpr ~Result() {
-    if (!ZeroNiche<E>::is_zero(&error_value)) error_value.~E();
+    if (!ZeroNiche<E>::is_zero(&error_value))
+      error_value.~E();
   }
 
   [[nodiscard]] constexpr bool is_ok() const {
@@ -228,34 +228,36 @@ public:
   }
   [[nodiscard]] constexpr bool is_err() const { return !is_ok(); }
   [[nodiscard]] constexpr Unit value_ref() const { return Unit{}; }
-  [[nodiscard]] constexpr E& error_ref() & { return error_value; }
-  [[nodiscard]] constexpr const E& error_ref() const& { return error_value; }
+  [[nodiscard]] constexpr E &error_ref() & { return error_value; }
+  [[nodiscard]] constexpr const E &error_ref() const & { return error_value; }
   [[nodiscard]] constexpr Unit take_value() { return Unit{}; }
   [[nodiscard]] constexpr E take_error() {
-    E out(static_cast<E&&>(error_value));
+    E out(static_cast<E &&>(error_value));
     error_value.~E();
     ZeroNiche<E>::set_zero(&error_value);
     return out;
   }
-  constexpr Unit unwrap(const panic::Location& loc = panic::Location::caller()) {
+  constexpr Unit
+  unwrap(const panic::Location &loc = panic::Location::caller()) {
     if (is_err())
-      unwrap_failed("called `Result::unwrap()` on an `Err` value",
-                    &error_value, detail::ErrorDebug<E>::fn, loc);
+      unwrap_failed("called `Result::unwrap()` on an `Err` value", &error_value,
+                    detail::ErrorDebug<E>::fn, loc);
     return Unit{};
   }
   template <usize N>
-  constexpr Unit expect(const char (&message)[N],
-                        const panic::Location& loc = panic::Location::caller()) {
+  constexpr Unit
+  expect(const char (&message)[N],
+         const panic::Location &loc = panic::Location::caller()) {
     if (is_err())
       unwrap_failed(message, N - 1, &error_value, detail::ErrorDebug<E>::fn,
                     loc);
     return Unit{};
   }
   [[nodiscard]] constexpr E
-  unwrap_err(const panic::Location& loc = panic::Location::caller()) {
+  unwrap_err(const panic::Location &loc = panic::Location::caller()) {
     if (is_ok())
-      unwrap_failed("called `Result::unwrap_err()` on an `Ok` value",
-                    nullptr, nullptr, loc);
+      unwrap_failed("called `Result::unwrap_err()` on an `Ok` value", nullptr,
+                    nullptr, loc);
     return take_error();
   }
 
@@ -265,14 +267,33 @@ private:
   };
 };
 
-template <class T>
-constexpr OkValue<cxx::remove_cvref_t<T>> Ok(T&& value) {
-  return OkValue<cxx::remove_cvref_t<T>>{static_cast<T&&>(value)};
+namespace detail {
+template <class E>
+concept HasDebug = requires(const E &e, fmt::Formatter &f) {
+  fmt::Debug<E>::fmt(e, f);
+};
+
+template <class E>
+auto debug_thunk(const void *value, fmt::Formatter &f)
+    -> decltype(fmt::Debug<E>::fmt(*static_cast<const E *>(value), f)) {
+  return fmt::Debug<E>::fmt(*static_cast<const E *>(value), f);
+}
+
+// The debug renderer handed to `unwrap_failed`: the `Debug` specialisation
+// of E when one is visible here, else null. Declare `Debug<E>` next to E so
+// that every user sees the same answer.
+template <class E> struct ErrorDebug { static constexpr DebugFn fn = nullptr; };
+template <HasDebug E> struct ErrorDebug<E> {
+  static constexpr DebugFn fn = &debug_thunk<E>;
+};
+} // namespace detail
+
+template <class T> constexpr OkValue<cxx::remove_cvref_t<T>> Ok(T &&value) {
+  return OkValue<cxx::remove_cvref_t<T>>{static_cast<T &&>(value)};
 }
 constexpr OkValue<Unit> Ok() { return OkValue<Unit>{Unit{}}; }
-template <class E>
-constexpr ErrValue<cxx::remove_cvref_t<E>> Err(E&& error) {
-  return ErrValue<cxx::remove_cvref_t<E>>{static_cast<E&&>(error)};
+template <class E> constexpr ErrValue<cxx::remove_cvref_t<E>> Err(E &&error) {
+  return ErrValue<cxx::remove_cvref_t<E>>{static_cast<E &&>(error)};
 }
 
 } // namespace velk::core::result
@@ -301,5 +322,6 @@ using core::result::Result;
   VELK_TRY_ASSIGN_IMPL(VELK_CONCAT(velk_try_tmp_, __LINE__), lhs, expr)
 #define VELK_TRY_ASSIGN_IMPL(tmp, lhs, expr)                                   \
   auto tmp = (expr);                                                           \
-  if (tmp.is_err()) return ::velk::Err(tmp.take_error());                      \
+  if (tmp.is_err())                                                            \
+    return ::velk::Err(tmp.take_error());                                      \
   lhs = tmp.take_value()
