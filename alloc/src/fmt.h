@@ -1,0 +1,61 @@
+// Formatting into owned strings: `velk::format`, the string sink and
+// `format_inner`.
+//
+//   String s = velk::format<"{}:{:02}">(minutes, seconds);  // "7:05"
+//
+//   String log;
+//   (void)velk::write<"{} items\n">(log_sink, n);  // log_sink:
+//   string_sink(log)
+//
+// Format strings follow core/src/fmt/format_args.h, which also says how a
+// type takes part.
+#pragma once
+
+#include "alloc/src/string.h"
+#include "core/src/fmt/format_args.h"
+#include "core/src/fmt/formatter.h"
+#include "core/src/fmt/rt.h"
+#include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
+#include "core/src/primitive.h"
+
+namespace velk::alloc::fmt {
+
+// A sink that appends to `s`; it never fails.
+[[nodiscard]] VELK_EXPORT core::fmt::Write string_sink(string::String &s);
+
+namespace format {
+
+// The capacity `format_inner` starts with: the total length L of the
+// pieces when there are no arguments; with arguments 0 when the text starts
+// with a placeholder and L < 16 (or there are no pieces), else 2 L, or 0
+// when that overflows.
+[[nodiscard]] VELK_EXPORT usize
+estimated_capacity(const core::fmt::Arguments &args);
+
+// A new string holding the rendering of `args`. A formatting function that
+// returns an error (the string itself never fails) panics with "a
+// formatting trait implementation returned an error when the underlying
+// stream did not: Error".
+[[nodiscard]] VELK_EXPORT string::String
+format_inner(const core::fmt::Arguments &args);
+
+} // namespace format
+} // namespace velk::alloc::fmt
+
+namespace velk::core::fmt {
+// The text, padded and truncated like a string view.
+template <> struct Display<alloc::string::String> {
+  static Result fmt(const alloc::string::String &s, Formatter &f) {
+    return f.pad(s.as_str());
+  }
+};
+} // namespace velk::core::fmt
+
+namespace velk {
+// A new string holding format string S rendered over `args`.
+template <core::fmt::FormatString S, class... A>
+[[nodiscard]] String format(const A &...args) {
+  return alloc::fmt::format::format_inner(core::fmt::format_args<S>(args...));
+}
+} // namespace velk
