@@ -54,11 +54,13 @@ done
 [ -d "$src/std/src/sys" ] && check_includes "$src/std/src/sys" "core/src|alloc/src|std/src" yes
 
 # --- imports ----------------------------------------------------------------
-# Symbols every layer may import: the memory builtins, the unwinder resume
-# and the personality routine that frames with destructors need.
-base='^(memcpy|memmove|memset|memcmp|_Unwind_Resume|__gxx_personality_v0)$'
-# Our own entry points and namespaced functions.
-own='^(velk_|__velk_|_ZN4velk|_ZNK4velk|_ZZN4velk|_ZTHN4velk|_ZTWN4velk)'
+# Symbols every layer may import: the memory builtins, the unwinder resume,
+# the personality routine that frames with destructors need, and the GOT
+# that position-independent code reaches its own data through.
+base='^(memcpy|memmove|memset|memcmp|_Unwind_Resume|__gxx_personality_v0|_GLOBAL_OFFSET_TABLE_)$'
+# Our own entry points (including the system allocator behind them) and
+# namespaced functions.
+own='^(velk_|__velk_|__rdl_|_ZN4velk|_ZNK4velk|_ZZN4velk|_ZTHN4velk|_ZTWN4velk)'
 
 imports_of() {
   local out
