@@ -1,0 +1,125 @@
+// `Mutex<T>`: a value that one thread at a time reaches through a guard,
+// with poisoning.
+//
+//   constinit Mutex<u64> COUNTER{0};
+//   {
+//     auto guard = COUNTER.lock().unwrap();   // panics if poisoned
+//     *guard += 1;
+//   }                                         // unlocked here
+//
+// Layout: the futex lock word, the poison flag, then the value; an all-zero
+// value gives an unlocked, unpoisoned mutex.
+#pragma once
+
+#include "core/src/cxx.h"
+#include "core/src/result.h"
+#include "std/src/sync/poison/poison.h"
+#include "std/src/sys/sync/mutex/futex.h"
+
+namespace velk::std::sync::poison::condvar {
+class Condvar;
+} // namespace velk::std::sync::poison::condvar
+
+namespace velk::std::sync::poison::mutex {
+
+template <class T> class MutexGuard;
+
+template <class T> class Mutex {
+  static_assert(!cxx::is_reference_v<T> && !cxx::is_array_v<T>,
+                "a Mutex holds an object");
+
+public:
+  constexpr Mutex() requires cxx::is_default_constructible_v<T>
+      : inner(), poison(), data() {}
+  constexpr explicit Mutex(T value)
+      : inner(), poison(), data(static_cast<T &&>(value)) {}
+  Mutex(const Mutex &) = delete;
+  Mutex &operator=(const Mutex &) = delete;
+
+  // Takes the lock, sleeping until it is free. A poisoned mutex is still
+  // taken; its guard comes back inside the error.
+  [[nodiscard]] LockResult<MutexGuard<T>> lock() {
+    inner.lock();
+    return MutexGuard<T>::acquired(*this);
+  }
+
+  // Takes the lock if it is free; otherwise the error says WouldBlock. A
+  // poisoned mutex is taken and its guard comes back inside the error.
+  [[nodiscard]] TryLockResult<MutexGuard<T>> try_lock() {
+    if (!inner.try_lock())
+      return Err(TryLockError<MutexGuard<T>>::would_block());
+    LockResult<MutexGuard<T>> r = MutexGuard<T>::acquired(*this);
+    if (r.is_err())
+      return Err(TryLockError<MutexGuard<T>>(r.take_error()));
+    return Ok(r.take_value());
+  }
+
+  [[nodiscard]] bool is_poisoned() const { return poison.get(); }
+  void clear_poison() { poison.clear(); }
+
+  // The value, without locking: the caller has the only access to the
+  // mutex. The error form says the mutex is poisoned.
+  [[nodiscard]] Result<T *, PoisonError<T *>> get_mut() {
+    if (poison.get())
+      return Err(PoisonError<T *>(&data));
+    return Ok(&data);
+  }
+
+private:
+  friend class MutexGuard<T>;
+  friend class condvar::Condvar;
+
+  // Tests reach the flag through it to stand in for a guard dropped during
+  // a panic, which cannot happen before panics unwind.
+  friend struct poison::detail::PoisonTestPeer;
+
+  sys::sync::mutex::futex::Mutex inner;
+  Flag poison;
+  T data;
+};
+
+// Access to the value of a locked Mutex; unlocks when dropped, poisoning the
+// mutex if the thread began panicking while it held the guard.
+template <class T> class [[nodiscard]] MutexGuard {
+public:
+  MutexGuard(MutexGuard &&other) noexcept
+      : lock(other.lock), poison(other.poison) {
+    other.lock = nullptr;
+  }
+  MutexGuard(const MutexGuard &) = delete;
+  MutexGuard &operator=(const MutexGuard &) = delete;
+  MutexGuard &operator=(MutexGuard &&) = delete;
+  ~MutexGuard() {
+    if (lock == nullptr)
+      return;
+    lock->poison.done(poison);
+    lock->inner.unlock();
+  }
+
+  T &operator*() const { return lock->data; }
+  T *operator->() const { return &lock->data; }
+
+private:
+  friend class Mutex<T>;
+  friend class condvar::Condvar;
+
+  MutexGuard(Mutex<T> *owner, Guard taken) : lock(owner), poison(taken) {}
+
+  // Wraps a lock just taken, reporting poisoning.
+  static LockResult<MutexGuard> acquired(Mutex<T> &m) {
+    MutexGuard guard(&m, Flag::guard());
+    if (m.poison.get())
+      return Err(PoisonError<MutexGuard>(static_cast<MutexGuard &&>(guard)));
+    return Ok(static_cast<MutexGuard &&>(guard));
+  }
+
+  Mutex<T> *lock; // null once moved from
+  Guard poison;
+};
+
+} // namespace velk::std::sync::poison::mutex
+
+namespace velk::std::sync {
+using poison::mutex::Mutex;
+using poison::mutex::MutexGuard;
+} // namespace velk::std::sync
