@@ -1,10 +1,9 @@
 // Clock readings through clock_gettime and the exact arithmetic on them.
 #include "std/src/sys/pal/unix/time.h"
 
-#include <errno.h>
 #include <time.h>
 
-#include "core/src/panic/location.h"
+#include "std/src/io/error/const_errors.h"
 
 namespace velk::std::sys::pal::unix::time {
 
@@ -15,31 +14,21 @@ static_assert(CLOCK_ID_MONOTONIC == CLOCK_MONOTONIC);
 static_assert(sizeof(::timespec{}.tv_sec) == sizeof(i64) &&
               sizeof(::timespec{}.tv_nsec) == sizeof(i64));
 
-// FIXME(io-error): build the error value (the OS error from `errno`, or the
-// constant "invalid timestamp") and unwrap it, so that the panic message
-// carries its debug form.
-[[noreturn]] static void clock_failed(int) {
-  core::result::unwrap_failed("called `Result::unwrap()` on an `Err` value",
-                              nullptr, nullptr,
-                              core::panic::Location::caller());
-}
-
-Timespec Timespec::now(ClockId clock) {
+static io::Result<Timespec> read_clock(ClockId clock) {
   ::timespec ts;
   if (::clock_gettime(clock, &ts) == -1)
-    clock_failed(errno);
-  Option<Timespec> t = new_(ts.tv_sec, ts.tv_nsec);
-  if (t.is_none())
-    clock_failed(0);
-  return *t;
+    return Err(io::Error::last_os_error());
+  return Timespec::new_(ts.tv_sec, ts.tv_nsec);
 }
 
-Option<Timespec> Timespec::new_(i64 secs, i64 nsec) {
+Timespec Timespec::now(ClockId clock) { return read_clock(clock).unwrap(); }
+
+io::Result<Timespec> Timespec::new_(i64 secs, i64 nsec) {
   // One unsigned comparison rejects negative fractions as well.
   if (static_cast<u64>(nsec) >= NANOS_PER_SEC)
-    return None;
-  return Some(
-      Timespec(secs, Nanoseconds::new_unchecked(static_cast<u32>(nsec))));
+    return Err(io::Error::from_static_message(
+        io::error::const_errors::INVALID_TIMESTAMP));
+  return Ok(Timespec(secs, Nanoseconds::new_unchecked(static_cast<u32>(nsec))));
 }
 
 Result<Duration, Duration> Timespec::sub_timespec(const Timespec &other) const {

@@ -13,6 +13,7 @@
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 #include "core/src/time.h"
+#include "std/src/io/error.h"
 
 // The C library's record; only code that includes <time.h> can use the
 // conversion to it, which keeps the clock macros out of this header.
@@ -47,11 +48,10 @@ struct Timespec {
   // field outside 0 ..= 999 999 999.
   [[nodiscard]] static Timespec now(ClockId clock);
 
-  // A time delivered by the kernel as raw fields; None unless tv_nsec, read
-  // as unsigned, is below one second (so negative values fail too).
-  // FIXME(io-error): report the constant error "invalid timestamp" (kind
-  // InvalidData) once io::Error exists.
-  [[nodiscard]] static Option<Timespec> new_(i64 secs, i64 nsec);
+  // A time delivered by the kernel as raw fields. Fails with the constant
+  // error "invalid timestamp" (kind InvalidData) unless tv_nsec, read as
+  // unsigned, is below one second, so negative values fail too.
+  [[nodiscard]] static io::Result<Timespec> new_(i64 secs, i64 nsec);
 
   // self - other when other is not later, else the error holds
   // other - self. Exact over the whole range of both fields.

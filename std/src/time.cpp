@@ -1,0 +1,98 @@
+// Instant and SystemTime over the platform clock readings.
+#include "std/src/time.h"
+
+#include "core/src/fmt/formatter.h"
+
+namespace velk::std::time {
+
+Instant Instant::now() { return Instant(sys::pal::unix::time::Instant::now()); }
+
+Option<Duration> Instant::checked_duration_since(Instant earlier) const {
+  return inner.checked_sub_instant(earlier.inner);
+}
+
+Duration Instant::saturating_duration_since(Instant earlier) const {
+  return checked_duration_since(earlier).unwrap_or(Duration::ZERO);
+}
+
+Duration Instant::elapsed() const {
+  return Instant::now().saturating_duration_since(*this);
+}
+
+Option<Instant> Instant::checked_add(Duration d) const {
+  Option<sys::pal::unix::time::Instant> moved = inner.checked_add_duration(d);
+  if (moved.is_none())
+    return None;
+  return Some(Instant(*moved));
+}
+
+Option<Instant> Instant::checked_sub(Duration d) const {
+  Option<sys::pal::unix::time::Instant> moved = inner.checked_sub_duration(d);
+  if (moved.is_none())
+    return None;
+  return Some(Instant(*moved));
+}
+
+Instant operator+(Instant t, Duration d) {
+  return t.checked_add(d).expect("overflow when adding duration to instant");
+}
+
+Instant operator-(Instant t, Duration d) {
+  return t.checked_sub(d).expect(
+      "overflow when subtracting duration from instant");
+}
+
+SystemTime SystemTime::now() {
+  return SystemTime(sys::pal::unix::time::SystemTime::now());
+}
+
+Result<Duration, SystemTimeError>
+SystemTime::duration_since(SystemTime earlier) const {
+  Result<Duration, Duration> r = inner.sub_time(earlier.inner);
+  if (r.is_err())
+    return Err(SystemTimeError(r.error_ref()));
+  return Ok(r.value_ref());
+}
+
+Result<Duration, SystemTimeError> SystemTime::elapsed() const {
+  return SystemTime::now().duration_since(*this);
+}
+
+Option<SystemTime> SystemTime::checked_add(Duration d) const {
+  Option<sys::pal::unix::time::SystemTime> moved =
+      inner.checked_add_duration(d);
+  if (moved.is_none())
+    return None;
+  return Some(SystemTime(*moved));
+}
+
+Option<SystemTime> SystemTime::checked_sub(Duration d) const {
+  Option<sys::pal::unix::time::SystemTime> moved =
+      inner.checked_sub_duration(d);
+  if (moved.is_none())
+    return None;
+  return Some(SystemTime(*moved));
+}
+
+// The wall-clock operators share the monotonic clock's messages: the
+// wording says "instant" for both.
+SystemTime operator+(SystemTime t, Duration d) {
+  return t.checked_add(d).expect("overflow when adding duration to instant");
+}
+
+SystemTime operator-(SystemTime t, Duration d) {
+  return t.checked_sub(d).expect(
+      "overflow when subtracting duration from instant");
+}
+
+} // namespace velk::std::time
+
+namespace velk::core::fmt {
+
+Result
+Display<std::time::SystemTimeError>::fmt(const std::time::SystemTimeError &,
+                                         Formatter &f) {
+  return f.write_str("second time provided was later than self");
+}
+
+} // namespace velk::core::fmt

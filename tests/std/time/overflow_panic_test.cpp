@@ -1,0 +1,52 @@
+// The panicking time operators end the process with their fixed messages;
+// the wall clock uses the monotonic clock's wording.
+#include <csignal>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/child_process.h"
+
+namespace {
+
+constexpr const char *ADD = "overflow when adding duration to instant";
+constexpr const char *SUB = "overflow when subtracting duration from instant";
+
+struct PanicCase {
+  const char *operation;
+  const char *message;
+};
+
+constexpr PanicCase PANIC_CASES[] = {
+    {"instant_add", ADD},     {"instant_add_assign", ADD},
+    {"instant_sub", SUB},     {"instant_sub_assign", SUB},
+    {"system_time_add", ADD}, {"system_time_add_assign", ADD},
+    {"system_time_sub", SUB}, {"system_time_sub_assign", SUB},
+};
+
+TEST(TimeOverflowPanic, OperatorsPanicWithTheirMessages) {
+  for (const PanicCase &c : PANIC_CASES) {
+    SCOPED_TRACE(c.operation);
+    velk_test::ChildOptions options;
+    options.args = {c.operation};
+    velk_test::ChildResult r =
+        velk_test::run_child("std_time_overflow_panic", options);
+    EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+    std::regex report("panicked at [^\\n]+:[0-9]+:[0-9]+:\\n" +
+                      std::string(c.message) + "\\n");
+    EXPECT_TRUE(std::regex_search(r.stderr_text, report)) << r.stderr_text;
+  }
+}
+
+TEST(TimeOverflowPanic, UnknownOperationDoesNotPanic) {
+  // The child's own control path: it exits normally when nothing overflows.
+  velk_test::ChildOptions options;
+  options.args = {"none"};
+  velk_test::ChildResult r =
+      velk_test::run_child("std_time_overflow_panic", options);
+  EXPECT_EQ(r.exit_code(), 3) << r.describe();
+  EXPECT_EQ(r.stderr_text, "");
+}
+
+} // namespace

@@ -1,0 +1,141 @@
+// SystemTime: the wall clock against the C library, times on both sides of
+// UNIX_EPOCH, the error of a later argument, and the ends of the range.
+#include "std/src/time.h"
+
+#include <time.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/src/fmt/formatter.h"
+
+namespace {
+
+using velk::core::time::Duration;
+using velk::core::time::Nanoseconds;
+using velk::std::time::SystemTime;
+using velk::std::time::SystemTimeError;
+using velk::std::time::UNIX_EPOCH;
+namespace sys_time = velk::std::sys::pal::unix::time;
+
+constexpr int64_t I64_MAX = std::numeric_limits<int64_t>::max();
+constexpr int64_t I64_MIN = std::numeric_limits<int64_t>::min();
+
+SystemTime at(int64_t secs, uint32_t nsec) {
+  return SystemTime::from_inner(sys_time::SystemTime{
+      sys_time::Timespec(secs, Nanoseconds::new_unchecked(nsec))});
+}
+
+struct Collect {
+  std::string out;
+  velk::core::fmt::Result write_str(velk::Str s) {
+    out.append(s.as_ptr(), s.len());
+    return velk::Ok();
+  }
+};
+
+TEST(SystemTime, NowAgreesWithTheCLibrarysClock) {
+  ::time_t before = ::time(nullptr);
+  velk::Result<Duration, SystemTimeError> since =
+      SystemTime::now().duration_since(UNIX_EPOCH);
+  ::time_t after = ::time(nullptr);
+  ASSERT_TRUE(since.is_ok());
+  EXPECT_GE(since.value_ref().as_secs(), static_cast<uint64_t>(before));
+  EXPECT_LE(since.value_ref().as_secs(), static_cast<uint64_t>(after));
+}
+
+struct EpochCase {
+  int64_t secs;
+  uint32_t nsec;
+  bool before_epoch;
+  Duration distance;
+};
+const EpochCase EPOCH_CASES[] = {
+    {0, 0, false, Duration::ZERO},
+    {1, 500'000'000, false, Duration(1, 500'000'000)},
+    {0, 1, false, Duration::NANOSECOND},
+    {-1, 500'000'000, true, Duration(0, 500'000'000)},
+    {-1, 999'999'999, true, Duration::NANOSECOND},
+    {-2, 0, true, Duration(2, 0)},
+    {I64_MIN, 0, true, Duration(uint64_t{1} << 63, 0)},
+    {I64_MAX, 999'999'999, false, Duration(I64_MAX, 999'999'999)},
+};
+
+TEST(SystemTime, AroundTheEpoch) {
+  for (const EpochCase &c : EPOCH_CASES) {
+    SCOPED_TRACE(std::to_string(c.secs) + " " + std::to_string(c.nsec));
+    SystemTime t = at(c.secs, c.nsec);
+    velk::Result<Duration, SystemTimeError> since =
+        t.duration_since(UNIX_EPOCH);
+    velk::Result<Duration, SystemTimeError> until =
+        UNIX_EPOCH.duration_since(t);
+    ASSERT_EQ(since.is_err(), c.before_epoch);
+    if (c.before_epoch) {
+      EXPECT_EQ(since.error_ref().duration(), c.distance);
+      ASSERT_TRUE(until.is_ok());
+      EXPECT_EQ(until.value_ref(), c.distance);
+      EXPECT_EQ(UNIX_EPOCH - c.distance, t);
+    } else {
+      EXPECT_EQ(since.value_ref(), c.distance);
+      EXPECT_EQ(UNIX_EPOCH + c.distance, t);
+      // The distance both ways is an error only when it is not zero.
+      EXPECT_EQ(until.is_err(), !c.distance.is_zero());
+    }
+  }
+}
+
+TEST(SystemTime, ErrorOfALaterArgumentHoldsThePositiveDifference) {
+  SystemTime earlier = UNIX_EPOCH + Duration(10, 0);
+  SystemTime later = earlier + Duration(2, 250'000'000);
+  velk::Result<Duration, SystemTimeError> r = earlier.duration_since(later);
+  ASSERT_TRUE(r.is_err());
+  EXPECT_EQ(r.error_ref().duration(), Duration(2, 250'000'000));
+
+  Collect text;
+  velk::core::fmt::Formatter f(velk::core::fmt::Write::from(text));
+  ASSERT_TRUE((velk::core::fmt::Display<SystemTimeError>::fmt(r.error_ref(), f)
+                   .is_ok()));
+  EXPECT_EQ(text.out, "second time provided was later than self");
+}
+
+TEST(SystemTime, ElapsedOfAFutureTimeIsAnError) {
+  SystemTime future = SystemTime::now() + Duration::from_secs(3600);
+  velk::Result<Duration, SystemTimeError> r = future.elapsed();
+  ASSERT_TRUE(r.is_err());
+  EXPECT_LE(r.error_ref().duration(), Duration::from_secs(3600));
+  EXPECT_GE(r.error_ref().duration(), Duration::from_secs(3500));
+
+  velk::Result<Duration, SystemTimeError> past = UNIX_EPOCH.elapsed();
+  ASSERT_TRUE(past.is_ok());
+  EXPECT_GT(past.value_ref(), Duration::from_secs(1'500'000'000));
+}
+
+TEST(SystemTime, CheckedArithmeticAtTheEndsOfTheRange) {
+  EXPECT_TRUE(
+      at(I64_MAX, 999'999'999).checked_add(Duration::NANOSECOND).is_none());
+  EXPECT_TRUE(UNIX_EPOCH.checked_add(Duration::MAX).is_none());
+  EXPECT_TRUE(UNIX_EPOCH.checked_sub(Duration::MAX).is_none());
+  EXPECT_TRUE(UNIX_EPOCH.checked_sub(Duration(uint64_t{1} << 63, 1)).is_none());
+  ASSERT_TRUE(UNIX_EPOCH.checked_sub(Duration(uint64_t{1} << 63, 0)).is_some());
+  EXPECT_EQ(*UNIX_EPOCH.checked_sub(Duration(uint64_t{1} << 63, 0)),
+            at(I64_MIN, 0));
+  velk::Option<SystemTime> far =
+      at(-1, 0).checked_add(Duration(uint64_t{1} << 63, 0));
+  ASSERT_TRUE(far.is_some());
+  EXPECT_EQ(*far, at(I64_MAX, 0));
+
+  SystemTime t = UNIX_EPOCH;
+  t += Duration(0, 600'000'000);
+  t -= Duration(1, 0);
+  EXPECT_EQ(t, at(-1, 600'000'000));
+}
+
+TEST(SystemTime, EpochIsTheClocksOrigin) {
+  EXPECT_EQ(UNIX_EPOCH.as_inner().t, sys_time::Timespec::zero());
+  EXPECT_EQ(UNIX_EPOCH.as_inner(), sys_time::UNIX_EPOCH);
+}
+
+} // namespace
