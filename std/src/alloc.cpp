@@ -3,10 +3,11 @@
 #include "std/src/alloc.h"
 
 #include "alloc/src/alloc/global.h"
+#include "core/src/fmt/num.h"
 #include "core/src/panicking.h"
 #include "core/src/str/str.h"
+#include "std/src/process.h"
 #include "std/src/sys/alloc/system.h"
-#include "std/src/sys/pal/unix/abort.h"
 #include "std/src/sys/stdio/unix.h"
 
 namespace velk::std::alloc {
@@ -19,18 +20,6 @@ void set_alloc_error_hook(AllocErrorHook hook) {
 
 namespace detail {
 
-// FIXME(fmt): switch to the integer formatter's format_into once it exists.
-static constexpr usize DECIMAL_USIZE_LEN = 20;
-
-static Str render_decimal(usize value, char (&buf)[DECIMAL_USIZE_LEN]) {
-  usize i = DECIMAL_USIZE_LEN;
-  do {
-    buf[--i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return Str(buf + i, DECIMAL_USIZE_LEN - i);
-}
-
 static constexpr Str OOM_HEAD = "memory allocation of ";
 static constexpr Str OOM_TAIL = " bytes failed";
 static constexpr usize OOM_MESSAGE_CAP = 64;
@@ -38,8 +27,8 @@ static constexpr usize OOM_MESSAGE_CAP = 64;
 // "memory allocation of {size} bytes failed" as the whole panic message,
 // built on the stack because the heap has just failed.
 [[noreturn]] static void panic_oom(usize size, bool can_unwind) {
-  char digits[DECIMAL_USIZE_LEN];
-  Str number = render_decimal(size, digits);
+  core::fmt::num::NumBuffer digits;
+  Str number = core::fmt::num::format_into(static_cast<u64>(size), digits);
   char message[OOM_MESSAGE_CAP];
   usize n = 0;
   for (Str part : {OOM_HEAD, number, OOM_TAIL}) {
@@ -56,10 +45,11 @@ static constexpr usize OOM_MESSAGE_CAP = 64;
 void default_alloc_error_hook(Layout layout) {
   if (__velk_alloc_error_handler_should_panic_v2() != 0)
     detail::panic_oom(layout.size, true);
-  char digits[detail::DECIMAL_USIZE_LEN];
-  const Str parts[] = {detail::OOM_HEAD,
-                       detail::render_decimal(layout.size, digits),
-                       detail::OOM_TAIL, "\n"};
+  core::fmt::num::NumBuffer digits;
+  const Str parts[] = {
+      detail::OOM_HEAD,
+      core::fmt::num::format_into(static_cast<u64>(layout.size), digits),
+      detail::OOM_TAIL, "\n"};
   (void)sys::stdio::write_stderr_raw(parts);
 }
 
@@ -68,8 +58,7 @@ void velk_oom(Layout layout) {
   if (hook == nullptr)
     hook = default_alloc_error_hook;
   hook(layout);
-  // FIXME(process): std::process::abort once the process module exists.
-  sys::pal::unix::abort_internal();
+  process::abort();
 }
 
 } // namespace velk::std::alloc

@@ -1,15 +1,15 @@
 // The panics of Vec's index-taking operations.
 #include "alloc/src/vec/vec.h"
 
+#include "core/src/fmt/num.h"
 #include "core/src/panicking.h"
 #include "core/src/str/str.h"
 
 namespace velk::alloc::vec::detail {
 
-// FIXME(fmt): a formatted panic once integer formatting exists; until then
-// the message is assembled here.
+// The messages are assembled on the stack, so reporting a bad index needs no
+// heap.
 static constexpr usize MESSAGE_CAP = 128;
-static constexpr usize DECIMAL_U64_LEN = 20;
 
 static usize append(char *buf, usize at, Str text) {
   __builtin_memcpy(buf + at, text.as_ptr(), text.len());
@@ -17,13 +17,9 @@ static usize append(char *buf, usize at, Str text) {
 }
 
 static usize append_decimal(char *buf, usize at, usize value) {
-  char digits[DECIMAL_U64_LEN];
-  usize i = DECIMAL_U64_LEN;
-  do {
-    digits[--i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return append(buf, at, Str(digits + i, DECIMAL_U64_LEN - i));
+  core::fmt::num::NumBuffer digits;
+  return append(buf, at,
+                core::fmt::num::format_into(static_cast<u64>(value), digits));
 }
 
 // "{head}{index}{middle}{len})"
