@@ -50,6 +50,18 @@ static void move_fd(int fd, int target) {
   close(fd);
 }
 
+// qemu-user reports a guest that dies of a signal with a line of its own on
+// the guest's standard error; it is not the program's output.
+static void drop_emulator_note(ChildResult& result) {
+  if (!VELK_TEST_UNDER_EMULATOR || !WIFSIGNALED(result.status)) return;
+  const std::string prefix = "qemu: uncaught target signal ";
+  std::string& err = result.stderr_text;
+  size_t at = err.rfind(prefix);
+  if (at == std::string::npos || (at != 0 && err[at - 1] != '\n')) return;
+  if (err.find('\n', at) != err.size() - 1) return;
+  err.erase(at);
+}
+
 ChildResult run_program(const std::string& path, const ChildOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
@@ -149,6 +161,7 @@ ChildResult run_program(const std::string& path, const ChildOptions& options) {
     }
     usleep(1000);
   }
+  drop_emulator_note(result);
   return result;
 }
 

@@ -26,6 +26,7 @@ struct ChildResult {
   int status = 0; // as returned by waitpid
   bool timed_out = false;
   std::string stdout_text;
+  // Without the note qemu-user adds when the program dies of a signal.
   std::string stderr_text;
 
   bool exited() const;
