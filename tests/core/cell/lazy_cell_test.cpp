@@ -1,0 +1,85 @@
+// Tests of the single-threaded lazy value: one constructor run, constant
+// initialisation, what it destroys, and the poisoned state a reentrant
+// access finds.
+#include "core/src/cell/lazy.h"
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using velk::core::cell::LazyCell;
+
+int static_runs = 0;
+int make_static() { return ++static_runs * 100; }
+
+constinit LazyCell<int> STATIC_LAZY(&make_static);
+static_assert(std::is_trivially_destructible_v<LazyCell<int>>);
+
+TEST(LazyCell, ConstructsOnFirstForceOnly) {
+  EXPECT_TRUE(STATIC_LAZY.get().is_none());
+  EXPECT_EQ(static_runs, 0);
+  EXPECT_EQ(STATIC_LAZY.force(), 100);
+  EXPECT_EQ(*STATIC_LAZY, 100);
+  STATIC_LAZY.force_mut() = 7;
+  EXPECT_EQ(*STATIC_LAZY.get(), 7);
+  EXPECT_EQ(static_runs, 1);
+}
+
+// Works in constant evaluation too.
+constexpr int forced_twice() {
+  int runs = 0;
+  auto make = [&runs] { return ++runs; };
+  LazyCell<int, decltype(make)> cell(make);
+  return cell.force() + cell.force() * 10 + runs * 100;
+}
+static_assert(forced_twice() == 111);
+
+struct Counts {
+  int constructors = 0;
+  int values = 0;
+};
+
+struct Value {
+  Counts *counts;
+  explicit Value(Counts *c) : counts(c) { ++counts->values; }
+  Value(Value &&o) noexcept : counts(o.counts) { ++counts->values; }
+  ~Value() { --counts->values; }
+};
+
+struct Constructor {
+  Counts *counts;
+  explicit Constructor(Counts *c) : counts(c) { ++counts->constructors; }
+  Constructor(Constructor &&o) noexcept : counts(o.counts) {
+    ++counts->constructors;
+  }
+  ~Constructor() { --counts->constructors; }
+  Value operator()() && { return Value(counts); }
+};
+
+TEST(LazyCell, DestroysTheConstructorOrTheValueWhicheverItHolds) {
+  Counts counts;
+  {
+    LazyCell<Value, Constructor> unforced{Constructor(&counts)};
+    LazyCell<Value, Constructor> forced{Constructor(&counts)};
+    (void)forced.force();
+    EXPECT_EQ(counts.constructors, 1);
+    EXPECT_EQ(counts.values, 1);
+  }
+  EXPECT_EQ(counts.constructors, 0);
+  EXPECT_EQ(counts.values, 0);
+}
+
+int force_self();
+LazyCell<int> SELF_REFERENCING(&force_self);
+int force_self() { return SELF_REFERENCING.force() + 1; }
+
+TEST(LazyCell, ForceFromInsideItsOwnConstructorFindsItPoisoned) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT((void)SELF_REFERENCING.force(), testing::KilledBySignal(SIGABRT),
+              "^panicked at [^\n]*lazy_cell_test\\.cpp:[0-9]+:[0-9]+:\n"
+              "LazyCell instance has previously been poisoned\n$");
+}
+
+} // namespace

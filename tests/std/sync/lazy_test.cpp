@@ -1,0 +1,115 @@
+// Tests of the thread-shared lazy value: one constructor run across racing
+// threads, constant initialisation, and what it destroys.
+#include "std/src/sync/lazy_lock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using velk::std::sync::LazyLock;
+
+constexpr int RACERS = 8;
+constexpr int ROUNDS = VELK_TEST_UNDER_EMULATOR ? 5 : 50;
+
+std::atomic<int> static_constructions{0};
+unsigned make_static_value() {
+  static_constructions.fetch_add(1);
+  return 0xC0FFEE;
+}
+
+constinit LazyLock<unsigned> STATIC_LAZY(&make_static_value);
+static_assert(std::is_trivially_destructible_v<LazyLock<unsigned>>);
+
+TEST(LazyLock, ConstantInitialisedUntilFirstForce) {
+  EXPECT_TRUE(STATIC_LAZY.get().is_none());
+  EXPECT_EQ(static_constructions.load(), 0);
+  EXPECT_EQ(STATIC_LAZY.force(), 0xC0FFEEu);
+  EXPECT_EQ(*STATIC_LAZY, 0xC0FFEEu);
+  ASSERT_TRUE(STATIC_LAZY.get().is_some());
+  EXPECT_EQ(&*STATIC_LAZY.get(), &STATIC_LAZY.force());
+  EXPECT_EQ(static_constructions.load(), 1);
+}
+
+struct Slow {
+  int value;
+};
+
+TEST(LazyLock, RacingThreadsShareOneConstruction) {
+  for (int round = 0; round < ROUNDS; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<int> runs{0};
+    auto construct = [&runs, round] {
+      runs.fetch_add(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return Slow{round};
+    };
+    LazyLock<Slow, decltype(construct)> lazy(construct);
+    std::atomic<bool> go{false};
+    std::vector<const Slow *> seen(RACERS, nullptr);
+    std::vector<int> values(RACERS, -1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < RACERS; ++t) {
+      threads.emplace_back([&, t] {
+        while (!go.load(std::memory_order_acquire)) {
+        }
+        const Slow &s = lazy.force();
+        seen[t] = &s;
+        values[t] = s.value;
+      });
+    }
+    go.store(true, std::memory_order_release);
+    for (std::thread &th : threads)
+      th.join();
+    EXPECT_EQ(runs.load(), 1);
+    for (int t = 0; t < RACERS; ++t) {
+      EXPECT_EQ(seen[t], seen[0]) << t;
+      EXPECT_EQ(values[t], round) << t;
+    }
+  }
+}
+
+// Counts live constructors and values: an unforced lock destroys its
+// constructor, a forced one its value (the constructor is consumed by the
+// run).
+struct Counts {
+  int constructors = 0;
+  int values = 0;
+};
+
+struct Value {
+  Counts *counts;
+  explicit Value(Counts *c) : counts(c) { ++counts->values; }
+  Value(Value &&o) noexcept : counts(o.counts) { ++counts->values; }
+  ~Value() { --counts->values; }
+};
+
+struct Constructor {
+  Counts *counts;
+  explicit Constructor(Counts *c) : counts(c) { ++counts->constructors; }
+  Constructor(Constructor &&o) noexcept : counts(o.counts) {
+    ++counts->constructors;
+  }
+  ~Constructor() { --counts->constructors; }
+  Value operator()() && { return Value(counts); }
+};
+
+TEST(LazyLock, DestroysTheConstructorOrTheValueWhicheverItHolds) {
+  Counts counts;
+  {
+    LazyLock<Value, Constructor> unforced{Constructor(&counts)};
+    LazyLock<Value, Constructor> forced{Constructor(&counts)};
+    EXPECT_EQ(counts.constructors, 2);
+    (void)forced.force();
+    EXPECT_EQ(counts.constructors, 1);
+    EXPECT_EQ(counts.values, 1);
+  }
+  EXPECT_EQ(counts.constructors, 0);
+  EXPECT_EQ(counts.values, 0);
+}
+
+} // namespace
