@@ -1,0 +1,499 @@
+// The padding operations of Formatter, the option accessors and the basic
+// Display forms, checked against hand-worked tables and against snprintf.
+#include "core/src/fmt/formatter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/src/fmt/text.h"
+#include "tests/core/fmt/sinks.h"
+
+namespace {
+
+namespace fmt = velk::core::fmt;
+namespace flags = velk::core::fmt::flags;
+using fmt_test::FailingSink;
+using fmt_test::options;
+using fmt_test::RecordingSink;
+using fmt_test::StringSink;
+using velk::Char;
+using velk::Str;
+
+constexpr uint32_t LEFT = flags::ALWAYS_SET | flags::ALIGN_LEFT;
+constexpr uint32_t RIGHT = flags::ALWAYS_SET | flags::ALIGN_RIGHT;
+constexpr uint32_t CENTER = flags::ALWAYS_SET | flags::ALIGN_CENTER;
+constexpr uint32_t UNSPEC = flags::ALWAYS_SET | flags::ALIGN_UNKNOWN;
+constexpr uint32_t W = flags::WIDTH;
+constexpr uint32_t P = flags::PRECISION;
+constexpr uint32_t SPACE = ' ';
+
+Str view(const std::string &s) { return Str(s.data(), s.size()); }
+
+std::string pad(Str s, fmt::FormattingOptions o) {
+  StringSink sink;
+  fmt::Formatter f(fmt::Write::from(sink), o);
+  EXPECT_TRUE(f.pad(s).is_ok());
+  return sink.out;
+}
+
+struct PadCase {
+  const char *input;
+  uint32_t flags;
+  uint16_t width;
+  uint16_t precision;
+  const char *expected;
+};
+
+const PadCase PAD_CASES[] = {
+    {"abc", UNSPEC | SPACE, 0, 0, "abc"},
+    {"ab", UNSPEC | SPACE | W, 5, 0, "ab   "}, // strings default to left
+    {"ab", LEFT | SPACE | W, 5, 0, "ab   "},
+    {"ab", RIGHT | SPACE | W, 5, 0, "   ab"},
+    {"ab", CENTER | SPACE | W, 6, 0, "  ab  "},
+    {"ab", CENTER | SPACE | W, 5, 0, " ab  "}, // the odd column goes after
+    {"abc", UNSPEC | SPACE | W, 2, 0, "abc"},  // width never truncates
+    {"abc", UNSPEC | SPACE | P, 0, 0, ""},
+    {"abc", UNSPEC | SPACE | P, 0, 10, "abc"},
+    {"h\xC3\xA9llo", UNSPEC | SPACE | W | P, 5, 2, "h\xC3\xA9   "},
+    {"\xE6\x97\xA5\xE6\x9C\xAC", RIGHT | SPACE | W, 4, 0,
+     "  \xE6\x97\xA5\xE6\x9C\xAC"},
+    {"\xF0\x9F\x98\x80x", UNSPEC | SPACE | P, 0, 1, "\xF0\x9F\x98\x80"},
+    {"abc", CENTER | '*' | W, 7, 0, "**abc**"},
+    {"abc", RIGHT | '0' | W, 5, 0, "00abc"},
+    // Zero padding and the sign flags do not apply to strings.
+    {"abc", UNSPEC | SPACE | W | flags::SIGN_AWARE_ZERO_PAD | flags::SIGN_PLUS,
+     5, 0, "abc  "},
+    // Widths of 32 bytes and more are counted by the word-at-a-time counter.
+    {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+     "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+     RIGHT | '-' | W, 20, 0,
+     "--"
+     "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+     "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
+     "\xA9"},
+};
+
+TEST(FormatterPad, HandWorkedCases) {
+  for (const PadCase &c : PAD_CASES) {
+    SCOPED_TRACE(c.input);
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << c.flags << std::dec << " width " << c.width
+                 << " precision " << c.precision);
+    EXPECT_EQ(pad(c.input, options(c.flags, c.width, c.precision)), c.expected);
+  }
+}
+
+// For ASCII text, left and right padding and precision agree with printf's
+// "%-*.*s" and "%*.*s".
+TEST(FormatterPad, AsciiMatchesSnprintf) {
+  const char *inputs[] = {"", "a", "abc", "hello world",
+                          "a text of more than thirty-two bytes"};
+  for (const char *s : inputs) {
+    for (int width = 0; width <= 40; width += 3) {
+      for (int precision = -1; precision <= 12; precision += 2) {
+        for (bool left : {true, false}) {
+          uint32_t fl = (left ? LEFT : RIGHT) | SPACE | W;
+          if (precision >= 0)
+            fl |= P;
+          char expected[128];
+          std::snprintf(expected, sizeof expected, left ? "%-*.*s" : "%*.*s",
+                        width, precision < 0 ? 1000 : precision, s);
+          SCOPED_TRACE(testing::Message()
+                       << '"' << s << "\" width " << width << " precision "
+                       << precision << (left ? " left" : " right"));
+          EXPECT_EQ(pad(s, options(fl, static_cast<uint16_t>(width),
+                                   static_cast<uint16_t>(
+                                       precision < 0 ? 0 : precision))),
+                    expected);
+        }
+      }
+    }
+  }
+}
+
+TEST(FormatterPad, EachFillIsOneWriteCharOfAnyScalar) {
+  const Char fills[] = {U'*', U'\u00E9', U'\u2192', U'\U0001F600'};
+  for (Char fill : fills) {
+    RecordingSink sink;
+    fmt::Formatter f(fmt::Write::from(sink),
+                     options(CENTER | static_cast<uint32_t>(fill) | W, 5));
+    ASSERT_TRUE(f.pad("ab").is_ok());
+    char enc[4];
+    size_t n =
+        velk::core::char_::encode_utf8(fill, reinterpret_cast<uint8_t *>(enc));
+    std::string c = "c:" + std::string(enc, n);
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{c, "s:ab", c, c}));
+  }
+}
+
+TEST(FormatterPad, Width65535IsAccepted) {
+  std::string out = pad("x", options(RIGHT | SPACE | W, 65535));
+  ASSERT_EQ(out.size(), 65535u);
+  EXPECT_EQ(out.back(), 'x');
+  EXPECT_EQ(out.find_first_not_of(' '), 65534u);
+}
+
+// A string whose last sequence is cut short must not be read past its end.
+TEST(FormatterPad, TruncatedSequenceStaysInBounds) {
+  std::string s = "ab\xF0\x9F"; // a four-byte lead with only two bytes left
+  EXPECT_EQ(pad(view(s), options(UNSPEC | SPACE | P, 0, 3)), s);
+}
+
+struct IntegralCase {
+  bool nonneg;
+  const char *prefix;
+  const char *digits;
+  uint32_t flags;
+  uint16_t width;
+  const char *expected;
+};
+
+const IntegralCase INTEGRAL_CASES[] = {
+    {true, "", "12", UNSPEC | SPACE | W, 5, "   12"}, // numbers default right
+    {true, "", "5", UNSPEC | SPACE | flags::SIGN_PLUS, 0, "+5"},
+    {true, "", "5",
+     UNSPEC | SPACE | W | flags::SIGN_PLUS | flags::SIGN_AWARE_ZERO_PAD, 5,
+     "+0005"},
+    {false, "", "5", UNSPEC | SPACE | W | flags::SIGN_AWARE_ZERO_PAD, 5,
+     "-0005"},
+    {true, "0x", "ff",
+     UNSPEC | SPACE | W | flags::ALTERNATE | flags::SIGN_AWARE_ZERO_PAD, 6,
+     "0x00ff"},
+    // Zero padding overrides alignment and fill.
+    {true, "", "7", LEFT | '*' | W | flags::SIGN_AWARE_ZERO_PAD, 5, "00007"},
+    {true, "", "7", RIGHT | '*' | W, 4, "***7"},
+    {false, "", "12", CENTER | SPACE | W, 6, " -12  "},
+    {false, "", "12", LEFT | SPACE | W, 6, "-12   "},
+    {true, "0x", "ff", UNSPEC | SPACE, 0, "ff"}, // prefix only when alternate
+    {true, "0x", "ff", RIGHT | SPACE | W | flags::ALTERNATE, 6, "  0xff"},
+    {false, "0b", "1", UNSPEC | SPACE | W | flags::ALTERNATE, 2, "-0b1"},
+    // The prefix counts in characters.
+    {true, "\xC3\xBC", "1", UNSPEC | SPACE | W | flags::ALTERNATE, 4,
+     "  \xC3\xBC"
+     "1"},
+    {true, "", "123456", UNSPEC | SPACE | W | flags::SIGN_AWARE_ZERO_PAD, 3,
+     "123456"},
+};
+
+TEST(FormatterPadIntegral, HandWorkedCases) {
+  for (const IntegralCase &c : INTEGRAL_CASES) {
+    SCOPED_TRACE(c.expected);
+    StringSink sink;
+    fmt::Formatter f(fmt::Write::from(sink), options(c.flags, c.width));
+    ASSERT_TRUE(f.pad_integral(c.nonneg, c.prefix, c.digits).is_ok());
+    EXPECT_EQ(sink.out, c.expected);
+    // Zero padding changes the options only while it writes.
+    EXPECT_EQ(f.options(), options(c.flags, c.width));
+  }
+}
+
+// Signs, zero padding and alignment of decimal and hexadecimal numbers agree
+// with printf.
+TEST(FormatterPadIntegral, MatchesSnprintf) {
+  const long values[] = {0, 7, -7, 255, -4096, 123456789};
+  for (long v : values) {
+    for (int width = 0; width <= 14; width += 2) {
+      struct Form {
+        uint32_t fl;
+        const char *c_format;
+        bool hex;
+      };
+      const Form forms[] = {
+          {RIGHT, "%*ld", false},
+          {LEFT, "%-*ld", false},
+          {UNSPEC | flags::SIGN_PLUS, "%+*ld", false},
+          {UNSPEC | flags::SIGN_AWARE_ZERO_PAD, "%0*ld", false},
+          {UNSPEC | flags::SIGN_PLUS | flags::SIGN_AWARE_ZERO_PAD, "%+0*ld",
+           false},
+          {UNSPEC | flags::ALTERNATE | flags::SIGN_AWARE_ZERO_PAD, "%#0*lx",
+           true},
+          {LEFT | flags::ALTERNATE, "%-#*lx", true},
+      };
+      for (const Form &form : forms) {
+        if (form.hex && v <= 0)
+          continue; // C drops "0x" for 0
+        char expected[64];
+        std::snprintf(expected, sizeof expected, form.c_format, width, v);
+        char digits[32];
+        unsigned long magnitude = v < 0 ? 0ul - static_cast<unsigned long>(v)
+                                        : static_cast<unsigned long>(v);
+        std::snprintf(digits, sizeof digits, form.hex ? "%lx" : "%lu",
+                      magnitude);
+        SCOPED_TRACE(testing::Message()
+                     << form.c_format << " width " << width << " value " << v);
+        StringSink sink;
+        fmt::Formatter f(
+            fmt::Write::from(sink),
+            options(form.fl | SPACE | W, static_cast<uint16_t>(width)));
+        ASSERT_TRUE(
+            f.pad_integral(v >= 0, form.hex ? "0x" : "", digits).is_ok());
+        EXPECT_EQ(sink.out, expected);
+      }
+    }
+  }
+}
+
+TEST(FormatterPadIntegral, ZeroPaddingIgnoresFillCharacter) {
+  RecordingSink sink;
+  fmt::Formatter f(
+      fmt::Write::from(sink),
+      options(CENTER | U'\u2192' | W | flags::SIGN_AWARE_ZERO_PAD, 4));
+  ASSERT_TRUE(f.pad_integral(false, "", "7").is_ok());
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{"c:-", "c:0", "c:0", "s:7"}));
+}
+
+std::vector<fmt::FormatPart> sample_parts() {
+  static const char one[] = "1.";
+  return {fmt::FormatPart::bytes(Str(one)), fmt::FormatPart::zero(3),
+          fmt::FormatPart::number(25)};
+}
+
+struct PartsCase {
+  const char *sign;
+  uint32_t flags;
+  uint16_t width;
+  const char *expected;
+};
+
+const PartsCase PARTS_CASES[] = {
+    {"-", UNSPEC | SPACE, 0, "-1.00025"},
+    {"-", UNSPEC | SPACE | W, 10, "  -1.00025"}, // unspecified is right
+    {"-", LEFT | SPACE | W, 10, "-1.00025  "},
+    {"-", CENTER | '*' | W, 11, "*-1.00025**"},
+    {"-", LEFT | '*' | W | flags::SIGN_AWARE_ZERO_PAD, 10, "-001.00025"},
+    {"", UNSPEC | SPACE | W | flags::SIGN_AWARE_ZERO_PAD, 9, "001.00025"},
+    {"+", UNSPEC | SPACE | W, 4, "+1.00025"},
+    {"+", UNSPEC | SPACE | W | flags::SIGN_AWARE_ZERO_PAD, 1, "+1.00025"},
+};
+
+TEST(FormatterPadFormattedParts, HandWorkedCases) {
+  std::vector<fmt::FormatPart> parts = sample_parts();
+  for (const PartsCase &c : PARTS_CASES) {
+    SCOPED_TRACE(c.expected);
+    StringSink sink;
+    fmt::Formatter f(fmt::Write::from(sink), options(c.flags, c.width));
+    fmt::FormattedParts fp{c.sign, {parts.data(), parts.size()}};
+    ASSERT_TRUE(f.pad_formatted_parts(fp).is_ok());
+    EXPECT_EQ(sink.out, c.expected);
+    EXPECT_EQ(f.options(), options(c.flags, c.width));
+  }
+}
+
+TEST(FormatterWriteFormattedParts, NumbersRenderInDecimal) {
+  for (uint32_t v = 0; v <= 0xFFFF; ++v) {
+    auto n = static_cast<uint16_t>(v);
+    ASSERT_EQ(fmt::FormatPart::num_digits(n), std::to_string(v).size()) << v;
+  }
+  const uint16_t samples[] = {0,   1,    9,    10,    99,   100,
+                              999, 1000, 9999, 10000, 65535};
+  for (uint16_t v : samples) {
+    StringSink sink;
+    fmt::FormatPart part = fmt::FormatPart::number(v);
+    ASSERT_TRUE(fmt::Formatter::write_formatted_parts(
+                    fmt::Write::from(sink), fmt::FormattedParts{"", {&part, 1}})
+                    .is_ok());
+    EXPECT_EQ(sink.out, std::to_string(v));
+  }
+}
+
+TEST(FormatterWriteFormattedParts, ZeroRunsAreWrittenInChunksOf64) {
+  struct ZeroCase {
+    size_t count;
+    std::vector<size_t> writes;
+  };
+  const ZeroCase cases[] = {{0, {}},
+                            {1, {1}},
+                            {63, {63}},
+                            {64, {64}},
+                            {65, {64, 1}},
+                            {128, {64, 64}},
+                            {129, {64, 64, 1}},
+                            {200, {64, 64, 64, 8}}};
+  for (const ZeroCase &c : cases) {
+    SCOPED_TRACE(c.count);
+    RecordingSink sink;
+    fmt::FormatPart part = fmt::FormatPart::zero(c.count);
+    ASSERT_TRUE(fmt::Formatter::write_formatted_parts(
+                    fmt::Write::from(sink), fmt::FormattedParts{"", {&part, 1}})
+                    .is_ok());
+    EXPECT_EQ(sink.out, std::string(c.count, '0'));
+    std::vector<size_t> writes;
+    for (const std::string &call : sink.calls)
+      writes.push_back(call.size() - 2);
+    EXPECT_EQ(writes, c.writes);
+  }
+}
+
+TEST(FormatterPadFormattedParts, StopsAtTheFirstSinkError) {
+  std::vector<fmt::FormatPart> parts = sample_parts();
+  FailingSink sink{2};
+  fmt::Formatter f(fmt::Write::from(sink), options(UNSPEC | SPACE, 0));
+  EXPECT_TRUE(
+      f.pad_formatted_parts({"-", {parts.data(), parts.size()}}).is_err());
+  EXPECT_EQ(sink.out, "-1.");
+  EXPECT_EQ(sink.calls, 3u);
+}
+
+struct OptionsCase {
+  uint32_t flags;
+  Char fill;
+  int align; // -1 unspecified, else the Alignment value
+  bool plus, minus, alternate, zero_pad, lower_hex, upper_hex;
+};
+
+const OptionsCase OPTIONS_CASES[] = {
+    {flags::DEFAULT, U' ', -1, false, false, false, false, false, false},
+    {0xE9800020, U' ', -1, false, false, true, true, false, false},
+    {0x88000030, U'0', 0, false, false, false, false, false, false},
+    {flags::ALWAYS_SET | flags::ALIGN_CENTER | flags::SIGN_PLUS |
+         flags::DEBUG_LOWER_HEX | 0x10FFFF,
+     U'\U0010FFFF', 2, true, false, false, false, true, false},
+    {flags::ALWAYS_SET | flags::ALIGN_RIGHT | flags::SIGN_MINUS |
+         flags::DEBUG_UPPER_HEX | '*',
+     U'*', 1, false, true, false, false, false, true},
+};
+
+TEST(FormattingOptions, AccessorsReadTheFlagWord) {
+  for (const OptionsCase &c : OPTIONS_CASES) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.flags);
+    StringSink sink;
+    fmt::Formatter f(fmt::Write::from(sink), options(c.flags, 7, 3));
+    EXPECT_EQ(f.fill(), c.fill);
+    EXPECT_EQ(f.options().get_fill(), c.fill);
+    if (c.align < 0)
+      EXPECT_TRUE(f.align().is_none());
+    else
+      EXPECT_EQ(static_cast<int>(*f.align()), c.align);
+    EXPECT_EQ(f.sign_plus(), c.plus);
+    EXPECT_EQ(f.sign_minus(), c.minus);
+    EXPECT_EQ(f.alternate(), c.alternate);
+    EXPECT_EQ(f.sign_aware_zero_pad(), c.zero_pad);
+    EXPECT_EQ(f.debug_lower_hex(), c.lower_hex);
+    EXPECT_EQ(f.debug_upper_hex(), c.upper_hex);
+    bool has_width = (c.flags & flags::WIDTH) != 0;
+    EXPECT_EQ(f.width().is_some(), has_width);
+    if (has_width) {
+      EXPECT_EQ(*f.width(), 7u);
+      EXPECT_EQ(*f.options().get_width(), 7u);
+    }
+    EXPECT_TRUE(f.precision().is_none());
+  }
+}
+
+TEST(FormattingOptions, FreshOptionsAndSettersRoundTrip) {
+  StringSink sink;
+  fmt::Formatter fresh{fmt::Write::from(sink)};
+  EXPECT_EQ(fresh.options().flags, 0xE0000020u);
+  EXPECT_EQ(fresh.options().width, 0);
+  EXPECT_EQ(fresh.options().precision, 0);
+
+  fmt::FormattingOptions o;
+  o.fill(U'\u2192')
+      .align(velk::Some(fmt::Alignment::Center))
+      .sign(velk::Some(fmt::Sign::Plus))
+      .alternate(true)
+      .sign_aware_zero_pad(true)
+      .debug_upper_hex(true)
+      .set_width(velk::Some(uint16_t{12}))
+      .set_precision(velk::Some(uint16_t{4}));
+  EXPECT_EQ(o.flags, flags::ALWAYS_SET | flags::ALIGN_CENTER | 0x2192 |
+                         flags::SIGN_PLUS | flags::ALTERNATE |
+                         flags::SIGN_AWARE_ZERO_PAD | flags::DEBUG_UPPER_HEX |
+                         flags::WIDTH | flags::PRECISION);
+  EXPECT_EQ(o.width, 12);
+  EXPECT_EQ(o.precision, 4);
+  o.sign(velk::Some(fmt::Sign::Minus))
+      .align(velk::None)
+      .set_width(velk::None)
+      .set_precision(velk::None)
+      .alternate(false)
+      .sign_aware_zero_pad(false)
+      .debug_upper_hex(false)
+      .fill(U' ');
+  EXPECT_EQ(o.flags, flags::DEFAULT | flags::SIGN_MINUS);
+  EXPECT_EQ(o.width, 0);
+  EXPECT_EQ(o.precision, 0);
+  EXPECT_TRUE(o.get_sign().is_some());
+}
+
+template <template <class> class Trait, class T>
+std::string render(const T &value, fmt::FormattingOptions o = {}) {
+  StringSink sink;
+  fmt::Formatter f(fmt::Write::from(sink), o);
+  EXPECT_TRUE(Trait<T>::fmt(value, f).is_ok());
+  return sink.out;
+}
+
+TEST(BasicDisplay, TextBooleansUnitAndError) {
+  const fmt::FormattingOptions right6 = options(RIGHT | '.' | W, 6);
+  EXPECT_EQ(render<fmt::Display>(Str("ab")), "ab");
+  EXPECT_EQ(render<fmt::Display>(Str("ab"), right6), "....ab");
+  EXPECT_EQ(render<fmt::Display>(true), "true");
+  EXPECT_EQ(render<fmt::Display>(false, right6), ".false");
+  EXPECT_EQ(render<fmt::Debug>(false, right6), ".false");
+  EXPECT_EQ(render<fmt::Debug>(velk::Unit{}, right6), "....()");
+  EXPECT_EQ(render<fmt::Display>(velk::Unit{}), "()");
+  EXPECT_EQ(render<fmt::Display>(fmt::Error{}),
+            "an error occurred when formatting an argument");
+  EXPECT_EQ(
+      render<fmt::Display>(fmt::Error{}, options(UNSPEC | SPACE | P, 0, 8)),
+      "an error");
+  // Debug of the error ignores padding.
+  EXPECT_EQ(render<fmt::Debug>(fmt::Error{}, right6), "Error");
+}
+
+TEST(CharDisplay, WithoutOptionsIsOneWriteChar) {
+  RecordingSink sink;
+  fmt::Formatter f(fmt::Write::from(sink));
+  ASSERT_TRUE(fmt::Display<Char>::fmt(U'\u00E9', f).is_ok());
+  EXPECT_EQ(sink.calls, std::vector<std::string>{"c:\xC3\xA9"});
+}
+
+TEST(CharDisplay, WidthAndPrecisionPadLikeAString) {
+  struct CharCase {
+    Char c;
+    uint32_t flags;
+    uint16_t width, precision;
+    const char *expected;
+  };
+  const CharCase cases[] = {
+      {U'\u00E9', RIGHT | SPACE | W, 3, 0, "  \xC3\xA9"},
+      {U'x', UNSPEC | SPACE | P, 0, 0, ""},
+      {U'x', UNSPEC | SPACE | W | P, 3, 0, "   "},
+      {U'\U0001F600', CENTER | '-' | W, 3, 0, "-\xF0\x9F\x98\x80-"},
+      {U'x', UNSPEC | SPACE | P, 0, 5, "x"},
+  };
+  for (const CharCase &c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(render<fmt::Display>(c.c, options(c.flags, c.width, c.precision)),
+              c.expected);
+  }
+}
+
+// The default write_char hands the UTF-8 encoding to write_str.
+TEST(WriteInterface, DefaultWriteCharEncodesUtf8) {
+  const Char chars[] = {U'a', U'\u00E9', U'\u20AC', U'\U0001F600'};
+  for (Char c : chars) {
+    StringSink sink;
+    fmt::Write w = fmt::Write::from(sink);
+    ASSERT_TRUE(w.write_char(c).is_ok());
+    char enc[4];
+    size_t n =
+        velk::core::char_::encode_utf8(c, reinterpret_cast<uint8_t *>(enc));
+    EXPECT_EQ(sink.out, std::string(enc, n));
+  }
+}
+
+TEST(WriteInterface, FormatterForwardsToItsSink) {
+  RecordingSink sink;
+  fmt::Formatter f(fmt::Write::from(sink), options(RIGHT | '*' | W, 9));
+  fmt::Write w = fmt::Write::from(f);
+  ASSERT_TRUE(w.write_str("ab").is_ok());
+  ASSERT_TRUE(w.write_char(U'c').is_ok());
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{"s:ab", "c:c"}));
+}
+
+} // namespace

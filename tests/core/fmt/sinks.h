@@ -1,0 +1,66 @@
+// Sinks for the formatting tests: one that collects text, one that also
+// records every call it receives, and one that fails on a chosen call.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/src/char/char.h"
+#include "core/src/fmt/formatter.h"
+
+namespace fmt_test {
+
+namespace fmt = velk::core::fmt;
+
+struct StringSink {
+  std::string out;
+  fmt::Result write_str(velk::Str s) {
+    out.append(s.as_ptr(), s.len());
+    return velk::Ok();
+  }
+};
+
+// Logs "s:<text>" for each write_str and "c:<utf-8>" for each write_char.
+struct RecordingSink {
+  std::string out;
+  std::vector<std::string> calls;
+  fmt::Result write_str(velk::Str s) {
+    std::string text(s.as_ptr(), s.len());
+    calls.push_back("s:" + text);
+    out += text;
+    return velk::Ok();
+  }
+  fmt::Result write_char(velk::Char c) {
+    char buf[4];
+    size_t n =
+        velk::core::char_::encode_utf8(c, reinterpret_cast<uint8_t *>(buf));
+    std::string text(buf, n);
+    calls.push_back("c:" + text);
+    out += text;
+    return velk::Ok();
+  }
+};
+
+// Accepts `ok_calls` writes, then fails every later one.
+struct FailingSink {
+  size_t ok_calls = 0;
+  size_t calls = 0;
+  std::string out;
+  fmt::Result write_str(velk::Str s) {
+    if (calls++ >= ok_calls)
+      return velk::Err(fmt::Error{});
+    out.append(s.as_ptr(), s.len());
+    return velk::Ok();
+  }
+};
+
+inline fmt::FormattingOptions options(uint32_t flags, uint16_t width = 0,
+                                      uint16_t precision = 0) {
+  fmt::FormattingOptions o;
+  o.flags = flags;
+  o.width = width;
+  o.precision = precision;
+  return o;
+}
+
+} // namespace fmt_test
