@@ -26,11 +26,12 @@ static void capture(int argc, char **argv, char ** /*envp*/) {
 
 using InitFn = void (*)(int, char **, char **);
 
-// Priority 99 sorts this entry after the processor-feature initialisers,
+// Priority 98 sorts this entry after the processor-feature initialisers,
 // which take lower numbers, and before the unnumbered entries, the first of
-// which is the C runtime's frame-registration stub.
+// which is the C runtime's frame-registration stub. (99 is taken: the
+// sanitizers register each object's globals at that priority.)
 [[gnu::used,
-  gnu::section(".init_array.00099")]] constinit const InitFn ARGV_INIT_ARRAY =
+  gnu::section(".init_array.00098")]] constinit const InitFn ARGV_INIT_ARRAY =
     &capture;
 
 } // namespace velk::std::sys::args::unix::imp
