@@ -10,6 +10,7 @@
 
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "std/src/sys/sync/condvar/futex.h"
 #include "std/src/sys/sync/mutex/futex.h"
@@ -37,7 +38,7 @@ public:
 
   // Blocks until `n` threads (counting this one) have called `wait` in the
   // current generation. The last to arrive leads and wakes the others.
-  BarrierWaitResult wait();
+  VELK_EXPORT BarrierWaitResult wait();
 
 private:
   struct BarrierState {
@@ -58,13 +59,14 @@ namespace velk::core::fmt {
 
 // "Barrier { .. }".
 template <> struct Debug<std::sync::barrier::Barrier> {
-  static Result fmt(const std::sync::barrier::Barrier &b, Formatter &f);
+  VELK_EXPORT static Result fmt(const std::sync::barrier::Barrier &b,
+                                Formatter &f);
 };
 // "BarrierWaitResult { is_leader: true }", or the multi-line form with the
 // alternate flag.
 template <> struct Debug<std::sync::barrier::BarrierWaitResult> {
-  static Result fmt(const std::sync::barrier::BarrierWaitResult &r,
-                    Formatter &f);
+  VELK_EXPORT static Result fmt(const std::sync::barrier::BarrierWaitResult &r,
+                                Formatter &f);
 };
 
 } // namespace velk::core::fmt

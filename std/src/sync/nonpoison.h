@@ -3,6 +3,7 @@
 
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
 
 namespace velk::std::sync::nonpoison {
 
@@ -18,11 +19,13 @@ namespace velk::core::fmt {
 
 // "try_lock failed because the operation would block".
 template <> struct Display<std::sync::nonpoison::WouldBlock> {
-  static Result fmt(const std::sync::nonpoison::WouldBlock &, Formatter &f);
+  VELK_EXPORT static Result fmt(const std::sync::nonpoison::WouldBlock &,
+                                Formatter &f);
 };
 // The quoted string "\"WouldBlock\"".
 template <> struct Debug<std::sync::nonpoison::WouldBlock> {
-  static Result fmt(const std::sync::nonpoison::WouldBlock &, Formatter &f);
+  VELK_EXPORT static Result fmt(const std::sync::nonpoison::WouldBlock &,
+                                Formatter &f);
 };
 
 } // namespace velk::core::fmt

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "std/src/sync/poison/rwlock.h"
 #include "tests/std/sync/eventually.h"
 #include "tests/std/sync/stress_scale.h"
+#include "tests/support/child_process.h"
 #include "gtest/gtest.h"
 
 namespace velk::std::sync::poison::detail {
@@ -377,6 +380,40 @@ TEST(WouldBlock, DisplayAndDebugForms) {
   // Display pads like any text; the debug form is the quoted word.
   EXPECT_EQ(render<"{:.7}">(e), "try_loc");
   EXPECT_EQ(render<"{:?}">(e), "\"WouldBlock\"");
+}
+
+// Unwrapping a poisoned lock's result is a contract violation: the process
+// reports the poison error and aborts.
+TEST(PoisonChild, UnwrappingAPoisonedLockPanics) {
+  const std::string poison_debug = "PoisonError { .. }";
+  struct Case {
+    const char *entry;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"mutex", "called `Result::unwrap()` on an `Err` value: " + poison_debug},
+      {"try_lock", "called `Result::unwrap()` on an `Err` value: Poisoned(..)"},
+      {"read", "called `Result::unwrap()` on an `Err` value: " + poison_debug},
+      {"write", "called `Result::unwrap()` on an `Err` value: " + poison_debug},
+      {"wait", "called `Result::unwrap()` on an `Err` value: " + poison_debug},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.entry);
+    velk_test::ChildOptions options;
+    options.args = {c.entry};
+    velk_test::ChildResult r =
+        velk_test::run_child("std_sync_lock_poisoned", options);
+    EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+    EXPECT_EQ(r.stdout_text, "poisoned\n");
+    // The location varies with the source; the message is fixed.
+    size_t line_end = r.stderr_text.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << r.stderr_text;
+    EXPECT_TRUE(std::regex_match(
+        r.stderr_text.substr(0, line_end),
+        std::regex("panicked at .*lock_poisoned\\.cpp:[0-9]+:[0-9]+:")))
+        << r.stderr_text;
+    EXPECT_EQ(r.stderr_text.substr(line_end + 1), c.message + "\n");
+  }
 }
 
 } // namespace

@@ -19,13 +19,14 @@
 #include "core/src/cxx.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/result.h"
 #include "core/src/time.h"
 #include "std/src/sync/poison/mutex.h"
 #include "std/src/sync/poison/poison.h"
-#include "std/src/sys/pal/unix/time.h"
 #include "std/src/sys/sync/condvar/futex.h"
+#include "std/src/time.h"
 
 namespace velk::std::sync::poison::condvar {
 
@@ -118,15 +119,12 @@ template <class T, class Pred>
 requires cxx::is_invocable_r_v<bool, Pred &, T &> LockResult<TimedWait<T>>
 Condvar::wait_timeout_while(MutexGuard<T> guard, Duration timeout,
                             Pred condition) {
-  const sys::pal::unix::time::Instant start =
-      sys::pal::unix::time::Instant::now();
+  const std::time::Instant start = std::time::Instant::now();
   for (;;) {
     if (!condition(*guard))
       return relocked_timed(static_cast<MutexGuard<T> &&>(guard), false);
     // Each wake-up waits only for what is left of the whole budget.
-    Duration elapsed = sys::pal::unix::time::Instant::now()
-                           .checked_sub_instant(start)
-                           .unwrap_or(Duration::ZERO);
+    Duration elapsed = start.elapsed();
     Option<Duration> left = timeout.checked_sub(elapsed);
     if (left.is_none() || left->is_zero())
       return relocked_timed(static_cast<MutexGuard<T> &&>(guard), true);
@@ -140,7 +138,8 @@ namespace velk::core::fmt {
 
 // "Condvar { .. }".
 template <> struct Debug<std::sync::poison::condvar::Condvar> {
-  static Result fmt(const std::sync::poison::condvar::Condvar &c, Formatter &f);
+  VELK_EXPORT static Result fmt(const std::sync::poison::condvar::Condvar &c,
+                                Formatter &f);
 };
 
 } // namespace velk::core::fmt

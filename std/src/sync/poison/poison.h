@@ -16,6 +16,7 @@
 #include "core/src/cxx.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/result.h"
 #include "core/src/str/str.h"
@@ -34,10 +35,10 @@ public:
   Flag &operator=(const Flag &) = delete;
 
   // Records whether the calling thread is panicking as a lock is taken.
-  [[nodiscard]] static Guard guard();
+  [[nodiscard]] VELK_EXPORT static Guard guard();
   // Sets the flag if the thread started panicking after `guard` was taken.
   // Call before releasing the lock.
-  void done(const Guard &guard);
+  VELK_EXPORT void done(const Guard &guard);
 
   // `guard` and `done` with the thread's panic state given instead of read.
   [[nodiscard]] static constexpr Guard guard_at(bool thread_panicking) {
@@ -112,11 +113,11 @@ template <class G> using LockResult = Result<G, PoisonError<G>>;
 template <class G> using TryLockResult = Result<G, TryLockError<G>>;
 
 // The Display forms; all forms ignore the guard they carry.
-core::fmt::Result write_poisoned(core::fmt::Formatter &f);
-core::fmt::Result write_would_block(core::fmt::Formatter &f);
-core::fmt::Result debug_poison_error(core::fmt::Formatter &f);
-core::fmt::Result debug_try_lock_error(bool would_block,
-                                       core::fmt::Formatter &f);
+VELK_EXPORT core::fmt::Result write_poisoned(core::fmt::Formatter &f);
+VELK_EXPORT core::fmt::Result write_would_block(core::fmt::Formatter &f);
+VELK_EXPORT core::fmt::Result debug_poison_error(core::fmt::Formatter &f);
+VELK_EXPORT core::fmt::Result debug_try_lock_error(bool would_block,
+                                                   core::fmt::Formatter &f);
 
 } // namespace velk::std::sync::poison
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/src/cxx.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
 #include "core/src/time.h"
@@ -39,12 +40,12 @@ public:
   }
 
   // Wakes one waiting thread, if any.
-  void notify_one();
+  VELK_EXPORT void notify_one();
   // Wakes every waiting thread.
-  void notify_all();
+  VELK_EXPORT void notify_all();
 
-  [[nodiscard]] bool wait_optional_timeout(Mutex &mutex,
-                                           Option<Duration> timeout);
+  [[nodiscard]] VELK_EXPORT bool
+  wait_optional_timeout(Mutex &mutex, Option<Duration> timeout);
 
 private:
   cxx::atomic<u32> futex{0};

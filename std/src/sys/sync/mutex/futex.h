@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/src/cxx.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 
 namespace velk::std::sys::sync::mutex::futex {
@@ -59,8 +60,8 @@ public:
   }
 
 private:
-  void lock_contended();
-  void wake();
+  VELK_EXPORT void lock_contended();
+  VELK_EXPORT void wake();
 
   cxx::atomic<u32> futex{UNLOCKED};
 };

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/src/cxx.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 
 namespace velk::std::sys::sync::rwlock::futex {
@@ -127,9 +128,9 @@ public:
   }
 
 private:
-  void read_contended();
-  void write_contended();
-  void wake_writer_or_readers(u32 s);
+  VELK_EXPORT void read_contended();
+  VELK_EXPORT void write_contended();
+  VELK_EXPORT void wake_writer_or_readers(u32 s);
   // Bumps `writer_notify` and wakes one writer; true when one was asleep.
   bool wake_writer();
   [[nodiscard]] u32 spin_read();

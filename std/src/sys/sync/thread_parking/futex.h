@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/src/cxx.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "core/src/time.h"
 
@@ -30,12 +31,12 @@ public:
 
   // Consumes the token, sleeping until one is granted. Only the owning
   // thread may call it.
-  void park();
+  VELK_EXPORT void park();
   // As `park`, giving up after `timeout`; the token, if it came meanwhile,
   // is consumed either way. Only the owning thread may call it.
-  void park_timeout(Duration timeout);
+  VELK_EXPORT void park_timeout(Duration timeout);
   // Grants the token, waking the owner if it sleeps in `park`.
-  void unpark();
+  VELK_EXPORT void unpark();
 
   // The state word (EMPTY, PARKED or NOTIFIED), for tests and diagnostics.
   [[nodiscard]] i32 state_value() const {

@@ -1,0 +1,94 @@
+// Tests of the channel support pieces: the receive error texts and the
+// per-thread channel id.
+#include "std/src/sync/mpmc/error.h"
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/src/fmt/format_args.h"
+#include "std/src/sync/mpmc/waker.h"
+#include "gtest/gtest.h"
+
+namespace {
+
+namespace fmt = velk::core::fmt;
+namespace mpmc = velk::std::sync::mpmc;
+
+struct StringSink {
+  std::string out;
+  fmt::Result write_str(velk::Str s) {
+    out.append(s.as_ptr(), s.len());
+    return velk::Ok();
+  }
+};
+
+template <fmt::FormatString S, class T> std::string render(const T &value) {
+  StringSink sink;
+  EXPECT_TRUE(velk::write<S>(sink, value).is_ok());
+  return sink.out;
+}
+
+struct ErrorCase {
+  std::string display;
+  std::string debug;
+  std::string expected_display;
+  std::string expected_debug;
+};
+
+TEST(ChannelErrors, DisplayAndDebugTexts) {
+  const ErrorCase cases[] = {
+      {render<"{}">(mpmc::RecvError{}), render<"{:?}">(mpmc::RecvError{}),
+       "receiving on a closed channel", "RecvError"},
+      {render<"{}">(mpmc::TryRecvError::Empty),
+       render<"{:?}">(mpmc::TryRecvError::Empty),
+       "receiving on an empty channel", "Empty"},
+      {render<"{}">(mpmc::TryRecvError::Disconnected),
+       render<"{:?}">(mpmc::TryRecvError::Disconnected),
+       "receiving on a closed channel", "Disconnected"},
+      {render<"{}">(mpmc::RecvTimeoutError::Timeout),
+       render<"{:?}">(mpmc::RecvTimeoutError::Timeout),
+       "timed out waiting on channel", "Timeout"},
+      {render<"{}">(mpmc::RecvTimeoutError::Disconnected),
+       render<"{:?}">(mpmc::RecvTimeoutError::Disconnected),
+       "channel is empty and sending half is closed", "Disconnected"},
+  };
+  for (const ErrorCase &c : cases) {
+    EXPECT_EQ(c.display, c.expected_display);
+    EXPECT_EQ(c.debug, c.expected_debug);
+  }
+}
+
+TEST(ChannelErrors, DisplayHonoursWidth) {
+  EXPECT_EQ(render<"{:>32}">(mpmc::RecvTimeoutError::Timeout),
+            "    timed out waiting on channel");
+}
+
+TEST(ChannelThreadId, StablePerThreadAndDistinctAcrossThreads) {
+  constexpr int THREADS = 4;
+  uintptr_t mine = mpmc::waker::current_thread_id();
+  EXPECT_NE(mine, 0u);
+  EXPECT_EQ(mpmc::waker::current_thread_id(), mine);
+  std::vector<uintptr_t> ids(THREADS);
+  std::vector<std::thread> threads;
+  // All alive at once, so their markers cannot share an address.
+  std::atomic<int> started{0};
+  for (int i = 0; i < THREADS; ++i)
+    threads.emplace_back([&, i] {
+      ids[static_cast<size_t>(i)] = mpmc::waker::current_thread_id();
+      started.fetch_add(1);
+      while (started.load() < THREADS)
+        std::this_thread::yield();
+      EXPECT_EQ(mpmc::waker::current_thread_id(), ids[static_cast<size_t>(i)]);
+    });
+  for (std::thread &t : threads)
+    t.join();
+  std::set<uintptr_t> distinct(ids.begin(), ids.end());
+  distinct.insert(mine);
+  EXPECT_EQ(distinct.size(), size_t{THREADS + 1});
+}
+
+} // namespace
