@@ -1,21 +1,12 @@
 // The runtime's shutdown work, run at most once per process.
 #pragma once
 
-#include "core/src/cxx.h"
-#include "core/src/primitive.h"
+#include "std/src/sync/once.h"
 
 namespace velk::std::rt {
 
-namespace detail {
-// FIXME(once): the state of CLEANUP, a one-time cell of its own until
-// std::sync::Once exists; then CLEANUP becomes that Once.
-inline constexpr u32 CLEANUP_INCOMPLETE = 0;
-inline constexpr u32 CLEANUP_RUNNING = 1;
-inline constexpr u32 CLEANUP_COMPLETE = 2;
-} // namespace detail
-
-// Guards the shutdown work: incomplete, then running, then complete, once.
-extern constinit cxx::atomic<u32> CLEANUP;
+// Guards the shutdown work so that it runs at most once per process.
+extern constinit sync::Once CLEANUP;
 
 // Runs the shutdown work unless it already ran: flushes standard output and
 // leaves it unbuffered, and releases the main thread's alternate signal

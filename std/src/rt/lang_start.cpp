@@ -5,6 +5,8 @@
 #include "std/src/rt/seams.h"
 #include "std/src/sys/exit_guard/unix.h"
 #include "std/src/sys/pal/unix/init.h"
+#include "std/src/thread/current/id.h"
+#include "std/src/thread/main_thread.h"
 
 namespace velk::std::rt {
 
@@ -19,7 +21,9 @@ struct InitArgs {
 static void init(void *context) {
   const InitArgs &args = *static_cast<const InitArgs *>(context);
   sys::pal::unix::init(args.argc, args.argv, args.sigpipe);
-  seams::record_main_thread();
+  // An id that code before `main` already took is kept: values derived from
+  // it (lock owners, for one) must keep matching this thread.
+  thread::main_thread::set(thread::current::id::get_or_init());
 }
 
 static void shutdown(void * /*context*/) { cleanup(); }

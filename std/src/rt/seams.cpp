@@ -9,8 +9,6 @@ isize run_main(const MainFn &main) {
   return static_cast<isize>(main.call(main.context));
 }
 
-void record_main_thread() {}
-
 void flush_stdout_at_exit() {}
 
 } // namespace velk::std::rt::seams

@@ -25,13 +25,6 @@ void run_rt_step(Step step, void *context);
 // "drop of the panic payload panicked".
 [[nodiscard]] isize run_main(const MainFn &main);
 
-// Records the calling thread as the main thread.
-//
-// FIXME(thread): does nothing yet. Thread identities fill it in: the thread's
-// id (an id taken before `main` is kept, otherwise a fresh one) is stored in
-// std::thread::main_thread::MAIN.
-void record_main_thread();
-
 // Writes out what standard output still buffers and leaves it unbuffered,
 // without waiting for another thread that holds its lock.
 //
