@@ -6,6 +6,7 @@
 #include "alloc/src/string.h"
 #include "core/src/fmt/num.h"
 #include "core/src/fmt/text.h"
+#include "std/src/io/error/const_errors.h"
 #include "std/src/sys/pal/unix/decode_error_kind.h"
 #include "std/src/sys/pal/unix/os.h"
 
@@ -93,6 +94,10 @@ Error Error::_new(ErrorKind kind, ErrorObject error) {
 void Error::free_custom(Custom *custom) {
   custom->~Custom();
   alloc::alloc::dealloc(custom, alloc::alloc::Layout::of<Custom>());
+}
+
+Error Error::nul_in_data() {
+  return from_static_message(const_errors::CSTRING_INTERIOR_NUL);
 }
 
 Error Error::last_os_error() {

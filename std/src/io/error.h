@@ -198,6 +198,18 @@ public:
         repr_bitpacked::ErrorData::from_simple_message(message)));
   }
 
+  // The error of a C-string conversion that met a NUL byte inside its data:
+  // the rejected bytes are released with `error` and the result is the
+  // constant error "data provided contains a nul byte" (InvalidInput).
+  template <class NulError>
+  requires requires(const NulError &e, NulError &&owned) {
+    { e.nul_position() } -> cxx::convertible_to<usize>;
+    {static_cast<NulError &&>(owned).into_vec()};
+  }
+  [[nodiscard]] static Error from_nul_error([[maybe_unused]] NulError error) {
+    return nul_in_data();
+  }
+
   Error(Error &&other) noexcept : repr(other.repr) {
     other.repr = repr_bitpacked::Repr::from_word(ZERO_WORD);
   }
@@ -251,6 +263,7 @@ private:
       free_custom(data().custom);
   }
   VELK_EXPORT static void free_custom(Custom *custom);
+  [[nodiscard]] VELK_EXPORT static Error nul_in_data();
 
   repr_bitpacked::Repr repr;
 };

@@ -23,6 +23,7 @@
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/rt.h"
 #include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
 
@@ -39,13 +40,13 @@ struct ErrorRef {
   template <class T> [[nodiscard]] static constexpr ErrorRef to(const T &value);
 
   // The object's `Display` with `f`'s options.
-  core::fmt::Result display(core::fmt::Formatter &f) const;
+  VELK_EXPORT core::fmt::Result display(core::fmt::Formatter &f) const;
   // The object's `Debug`; None when its type has no debug form.
-  [[nodiscard]] Option<core::fmt::rt::FormatFn> debug_fn() const;
+  [[nodiscard]] VELK_EXPORT Option<core::fmt::rt::FormatFn> debug_fn() const;
   // The lower-level error this one wraps, if any.
-  [[nodiscard]] Option<ErrorRef> source() const;
+  [[nodiscard]] VELK_EXPORT Option<ErrorRef> source() const;
   // Older name of `source`; a type may answer differently.
-  [[nodiscard]] Option<ErrorRef> cause() const;
+  [[nodiscard]] VELK_EXPORT Option<ErrorRef> cause() const;
 };
 
 // The operation table of an error-object type, in this fixed order: the
@@ -167,7 +168,7 @@ private:
   ErrorObject(void *obj, const ErrorVTable *table)
       : object(obj), vtable(table) {}
 
-  void release();
+  VELK_EXPORT void release();
 
   void *object;
   const ErrorVTable *vtable;
