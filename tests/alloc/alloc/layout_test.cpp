@@ -1,0 +1,83 @@
+// Layout validity, the error texts of the allocation errors, and the
+// allocation behind boxed values.
+#include "alloc/src/alloc/alloc_error.h"
+#include "alloc/src/alloc/global.h"
+#include "alloc/src/alloc/layout.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+
+namespace {
+
+using velk::usize;
+using velk::alloc::alloc::Layout;
+
+constexpr usize HALF = usize{1} << 63;
+
+struct LayoutCase {
+  usize size, align;
+  bool valid;
+};
+
+const LayoutCase LAYOUT_CASES[] = {
+    {0, 1, true},
+    {HALF - 1, 1, true}, // 2^63 - 1: the largest size of all
+    {HALF, 1, false},
+    {HALF - 8, 8, true}, // 2^63 - align
+    {HALF - 7, 8, false},
+    {HALF - 4096, 4096, true},
+    {HALF - 4095, 4096, false},
+    {~usize{0}, 1, false},
+    {16, 0, false}, // not a power of two
+    {16, 3, false},
+    {16, 24, false},
+    {0, HALF, true}, // the largest alignment, with nothing to hold
+    {1, HALF, false},
+};
+
+TEST(Layout, FromSizeAlignAcceptsExactlyTheValidPairs) {
+  for (const LayoutCase &c : LAYOUT_CASES) {
+    SCOPED_TRACE(testing::Message() << c.size << "/" << c.align);
+    EXPECT_EQ(Layout::is_size_align_valid(c.size, c.align), c.valid);
+    auto r = Layout::from_size_align(c.size, c.align);
+    ASSERT_EQ(r.is_ok(), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(r.value_ref().size, c.size);
+      EXPECT_EQ(r.value_ref().align, c.align);
+    }
+  }
+}
+
+TEST(Layout, StrideRoundsUpToTheAlignment) {
+  EXPECT_EQ((Layout{3, 2}.stride()), 4u);
+  EXPECT_EQ((Layout{24, 8}.stride()), 24u);
+  EXPECT_EQ((Layout{0, 16}.stride()), 0u);
+  EXPECT_EQ((Layout{HALF - 8, 8}.stride()), HALF - 8);
+  EXPECT_EQ(Layout::of<uint64_t>(), (Layout{8, alignof(uint64_t)}));
+}
+
+TEST(AllocErrors, Texts) {
+  EXPECT_EQ(velk::alloc::alloc::LayoutError::message(),
+            velk::Str("invalid parameters to Layout::from_size_align"));
+  EXPECT_EQ(velk::alloc::alloc::LayoutError::debug_name(),
+            velk::Str("LayoutError"));
+  EXPECT_EQ(velk::alloc::alloc::AllocError::message(),
+            velk::Str("memory allocation failed"));
+}
+
+TEST(ExchangeMalloc, ZeroSizeIsTheAlignmentAndOthersAllocate) {
+  for (usize align : {1, 8, 16, 64, 4096}) {
+    SCOPED_TRACE(align);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(
+                  velk::alloc::alloc::exchange_malloc(0, align)),
+              align);
+    velk::u8 *p = velk::alloc::alloc::exchange_malloc(24, align);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % align, 0u);
+    for (int i = 0; i < 24; ++i)
+      p[i] = static_cast<velk::u8>(i); // writable
+    velk::alloc::alloc::dealloc(p, Layout{24, align});
+  }
+}
+
+} // namespace
