@@ -3,20 +3,22 @@
 #pragma once
 
 #include "core/src/cxx.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 
 namespace velk::core::panicking {
-[[noreturn]] void panic_bounds_check(usize index, usize len,
-                                     const panic::Location& location);
+[[noreturn]] VELK_EXPORT void
+panic_bounds_check(usize index, usize len, const panic::Location& location);
 } // namespace velk::core::panicking
 
 namespace velk::core::slice {
 
 // Panics with the message for an invalid range [start, end) of a view of
 // `length` elements.
-[[noreturn]] void slice_index_fail(usize start, usize end, usize length,
-                                   const panic::Location& location);
+[[noreturn]] VELK_EXPORT void
+slice_index_fail(usize start, usize end, usize length,
+                 const panic::Location& location);
 
 // Layout: pointer, then element count. An empty view may hold a null pointer.
 template <class T> class Slice {
