@@ -34,13 +34,13 @@ using alloc::TryReserveError;
 [[noreturn]] VELK_EXPORT void handle_error(TryReserveError error);
 
 // Panics with "capacity overflow".
-[[noreturn]] VELK_EXPORT void capacity_overflow(
+[[noreturn]] void capacity_overflow(
     const core::panic::Location &location = core::panic::Location::caller());
 
 // The layout of `capacity` elements of `elem`: (capacity * stride, align).
 // A product that overflows or exceeds the largest valid size is a capacity
 // overflow.
-[[nodiscard]] VELK_EXPORT Result<Layout, TryReserveError>
+[[nodiscard]] Result<Layout, TryReserveError>
 layout_array(usize capacity, Layout elem);
 
 // A buffer of `cap` elements at `ptr`, two machine words. With cap == 0, or
