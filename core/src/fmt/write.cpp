@@ -3,8 +3,8 @@
 
 namespace velk::core::fmt {
 
-// The producer guarantees every index (see `Arguments`), so nothing here is
-// range-checked.
+// The producer guarantees the placeholder positions and count indices, so
+// those are not range-checked.
 static u16 resolve_count(const rt::Count &c, Slice<const rt::Argument> args) {
   switch (c.tag) {
   case rt::CountTag::Is:
@@ -17,7 +17,13 @@ static u16 resolve_count(const rt::Count &c, Slice<const rt::Argument> args) {
   return 0;
 }
 
-static Result write_piece(Write sink, Str piece) {
+// The piece before argument or placeholder i. A list with fewer pieces than
+// that breaks the producer's promise; the missing pieces count as empty
+// rather than being read past the end.
+static Result write_piece(Write sink, Slice<const Str> pieces, usize i) {
+  if (i >= pieces.len())
+    return Ok();
+  Str piece = pieces.get_unchecked(i);
   if (piece.is_empty())
     return Ok();
   return sink.write_str(piece);
@@ -28,13 +34,13 @@ Result write(Write sink, const Arguments &args) {
   usize done = 0;
   if (args.placeholders.as_ptr() == nullptr) {
     for (const rt::Argument &arg : args.args) {
-      VELK_TRY(write_piece(sink, args.pieces.get_unchecked(done)));
+      VELK_TRY(write_piece(sink, args.pieces, done));
       VELK_TRY(arg.formatter(arg.value, f));
       ++done;
     }
   } else {
     for (const rt::Placeholder &ph : args.placeholders) {
-      VELK_TRY(write_piece(sink, args.pieces.get_unchecked(done)));
+      VELK_TRY(write_piece(sink, args.pieces, done));
       f.opts.flags = ph.flags;
       f.opts.width = resolve_count(ph.width, args.args);
       f.opts.precision = resolve_count(ph.precision, args.args);

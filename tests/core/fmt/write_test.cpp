@@ -71,6 +71,23 @@ TEST(Write, SkipsEmptyPiecesButWritesTheTrailingOne) {
   EXPECT_EQ(sink.out, "x-y");
 }
 
+// Fewer pieces than arguments breaks the producer's promise; the missing
+// pieces read as empty instead of past the end of the list.
+TEST(Write, MissingPiecesCountAsEmpty) {
+  const Str pieces[] = {"a"};
+  const rt::Argument args[] = {rt::Argument::new_value(&X, &display_str),
+                               rt::Argument::new_value(&Y, &display_str)};
+  StringSink sink;
+  ASSERT_TRUE(
+      fmt::write(fmt::Write::from(sink), fmt::Arguments{pieces, args, {}})
+          .is_ok());
+  EXPECT_EQ(sink.out, "axy");
+  StringSink none;
+  ASSERT_TRUE(
+      fmt::write(fmt::Write::from(none), fmt::Arguments{{}, args, {}}).is_ok());
+  EXPECT_EQ(none.out, "xy");
+}
+
 TEST(Write, OptionsAreNotResetWithoutPlaceholders) {
   const Str pieces[] = {"", ""};
   const rt::Argument args[] = {rt::Argument::new_value(&X, &set_width_7),

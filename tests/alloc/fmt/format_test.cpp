@@ -1,0 +1,124 @@
+// Formatting into owned strings: velk::format, the string sink and the
+// capacity format_inner starts with.
+#include "alloc/src/fmt.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/support/child_process.h"
+
+namespace {
+
+namespace fmt = velk::core::fmt;
+namespace rt = velk::core::fmt::rt;
+namespace format = velk::alloc::fmt::format;
+using velk::Str;
+using velk::String;
+
+std::string text(const String &s) {
+  return std::string(reinterpret_cast<const char *>(s.as_ptr()), s.len());
+}
+
+TEST(Format, RendersIntoANewString) {
+  EXPECT_EQ(text(velk::format<"x = {:>8}">(5)), "x =        5");
+  EXPECT_EQ(text(velk::format<"{}-{:?}-{:#x}">(Str("a"), true, 255)),
+            "a-true-0xff");
+  EXPECT_EQ(text(velk::format<"plain">()), "plain");
+  EXPECT_EQ(text(velk::format<"">()), "");
+  String inner = velk::format<"{:^7}">(Str("mid"));
+  EXPECT_EQ(text(velk::format<"[{}]">(inner)), "[  mid  ]");
+  EXPECT_EQ(text(velk::format<"[{:.2}]">(inner)), "[  ]");
+  std::string big(5000, 'z');
+  EXPECT_EQ(text(velk::format<"{}{:>1$}">(Str(big.data(), big.size()), 3)),
+            big + "  3");
+}
+
+TEST(Format, StringSinkAppendsAndNeverFails) {
+  String s = String::from("start:");
+  fmt::Write sink = velk::alloc::fmt::string_sink(s);
+  ASSERT_TRUE(sink.write_str(" text").is_ok());
+  ASSERT_TRUE(sink.write_char(U'\u00E9').is_ok());
+  ASSERT_TRUE(velk::write<" {:03}">(sink, 7).is_ok());
+  EXPECT_EQ(text(s), "start: text\xC3\xA9 007");
+}
+
+fmt::Result writes_nothing(const void *, fmt::Formatter &) {
+  return velk::Ok();
+}
+
+struct CapacityCase {
+  const char *label;
+  std::vector<Str> pieces;
+  size_t args;
+  size_t expected;
+};
+
+// The arguments render as nothing, so the string holds just the pieces. Its
+// capacity is then what a string that started with the expected estimate
+// has after appending the same text (the estimate itself when it fits).
+TEST(FormatInner, StartsWithTheEstimatedCapacity) {
+  const int unused = 0;
+  const rt::Argument arg = rt::Argument::new_value(&unused, &writes_nothing);
+  const std::vector<CapacityCase> cases = {
+      {"no arguments: exactly the pieces", {"hello world"}, 0, 11},
+      {"nothing at all", {}, 0, 0},
+      {"leading placeholder, 10 bytes", {"", "0123456789"}, 1, 0},
+      {"leading placeholder, 15 bytes", {"", "0123456789abcde"}, 1, 0},
+      {"leading placeholder, 16 bytes", {"", "0123456789abcdef"}, 1, 32},
+      {"20 bytes, one argument", {"0123456789", "0123456789"}, 1, 40},
+      {"20 bytes, two arguments", {"0123456789", "01234", "56789"}, 2, 40},
+      {"short text first", {"ab", "c"}, 1, 6},
+      {"arguments without pieces", {}, 2, 0},
+  };
+  for (const CapacityCase &c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<rt::Argument> args(c.args, arg);
+    fmt::Arguments a{
+        {c.pieces.data(), c.pieces.size()}, {args.data(), args.size()}, {}};
+    EXPECT_EQ(format::estimated_capacity(a), c.expected);
+    std::string joined;
+    for (Str p : c.pieces)
+      joined.append(p.as_ptr(), p.len());
+    String replay = String::with_capacity(c.expected);
+    replay.push_str(Str(joined.data(), joined.size()));
+
+    String s = format::format_inner(a);
+    EXPECT_EQ(text(s), joined);
+    EXPECT_EQ(s.capacity(), replay.capacity());
+    if (joined.size() <= c.expected) {
+      EXPECT_EQ(s.capacity(), c.expected);
+    }
+  }
+}
+
+// Only lengths are read, so a view may claim more bytes than exist.
+TEST(FormatInner, EstimateIsZeroWhenDoublingOverflows) {
+  const int unused = 0;
+  const rt::Argument arg = rt::Argument::new_value(&unused, &writes_nothing);
+  const size_t huge[] = {size_t{1} << 63, (size_t{1} << 63) + 5, ~size_t{0}};
+  for (size_t len : huge) {
+    const Str pieces[] = {Str("x", len)};
+    EXPECT_EQ(format::estimated_capacity(fmt::Arguments{pieces, {&arg, 1}, {}}),
+              0u);
+  }
+  const Str half[] = {Str("x", (size_t{1} << 62) + 1)};
+  EXPECT_EQ(format::estimated_capacity(fmt::Arguments{half, {&arg, 1}, {}}),
+            (size_t{1} << 63) + 2);
+}
+
+TEST(FormatInner, FormattingErrorPanics) {
+  velk_test::ChildResult r = velk_test::run_child("alloc_fmt_format_error");
+  EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+  const std::string message =
+      ":\na formatting trait implementation returned an error when the "
+      "underlying stream did not: Error\n";
+  EXPECT_NE(r.stderr_text.find("panicked at "), std::string::npos)
+      << r.stderr_text;
+  EXPECT_NE(r.stderr_text.find(message), std::string::npos) << r.stderr_text;
+  // The text rendered before the error is not printed.
+  EXPECT_EQ(r.stdout_text, "");
+}
+
+} // namespace
