@@ -1,0 +1,83 @@
+// The guard key and the work it triggers at thread exit.
+#include "std/src/sys/thread_local/guard/key.h"
+
+#include <pthread.h>
+
+#include "core/src/macros/attributes.h"
+#include "std/src/rt/fatal.h"
+#include "std/src/sys/thread_local/destructors/list.h"
+
+namespace velk::std::sys::thread_local_::guard::key {
+
+namespace detail {
+constinit cxx::atomic<usize> KEY{KEY_SENTVAL};
+} // namespace detail
+
+static_assert(sizeof(pthread_key_t) <= sizeof(usize));
+
+static void run_guard(void *value) { run(value); }
+
+static bool pthread_create_key(usize *key) {
+  pthread_key_t k;
+  if (pthread_key_create(&k, &run_guard) != 0)
+    return false;
+  *key = k;
+  return true;
+}
+
+static void pthread_destroy_key(usize key) {
+  (void)pthread_key_delete(static_cast<pthread_key_t>(key));
+}
+
+static constexpr detail::KeyOps PTHREAD_KEYS = {&pthread_create_key,
+                                                &pthread_destroy_key};
+
+static usize create_or_die(const detail::KeyOps &ops) {
+  usize key = 0;
+  if (!ops.create(&key))
+    rt::fatal_runtime_error("out of TLS keys");
+  return key;
+}
+
+usize detail::create_key(cxx::atomic<usize> &key, const KeyOps &ops) {
+  usize own = create_or_die(ops);
+  if (own == KEY_SENTVAL) {
+    // Keep the zero key until the second one exists, so that the second
+    // cannot be zero again by reuse.
+    usize second = create_or_die(ops);
+    ops.destroy(own);
+    own = second;
+    if (own == KEY_SENTVAL)
+      rt::fatal_runtime_error("assertion failed: key as usize != KEY_SENTVAL");
+  }
+  usize published = KEY_SENTVAL;
+  if (key.compare_exchange_strong(published, own, cxx::memory_order_acq_rel,
+                                  cxx::memory_order_acquire))
+    return own;
+  ops.destroy(own);
+  return published;
+}
+
+// The value only has to be non-null: the C library calls a key's destructor
+// at thread exit only for threads whose value for it is not null.
+static void *const ENABLED = cxx::bit_cast<void *>(static_cast<usize>(1));
+
+void enable() {
+  usize key = detail::KEY.load(cxx::memory_order_acquire);
+  if (VELK_UNLIKELY(key == detail::KEY_SENTVAL))
+    key = detail::create_key(detail::KEY, PTHREAD_KEYS);
+  // The only failure is running out of memory for the thread's key values;
+  // carrying on would silently skip this thread's exit work.
+  if (pthread_setspecific(static_cast<pthread_key_t>(key), ENABLED) != 0)
+    rt::fatal_runtime_error("thread-local destructors cannot be armed: out "
+                            "of memory");
+}
+
+void run(void *) {
+  destructors::list::run();
+  // FIXME(thread): release the thread's handle (`CURRENT`) here once the
+  // thread registry exists: set the slot to DESTROYED and drop the
+  // reference it held.
+}
+
+} // namespace velk::std::sys::thread_local_::guard::key

@@ -1,0 +1,106 @@
+// `EagerStorage`: a thread-local value with a destructor and a fixed initial
+// value, whose destructor is registered on the thread's first access.
+//
+//   static constinit thread_local EagerStorage<Option<Capture>> CAPTURE;
+//   Option<Capture>& slot = CAPTURE.with();   // panics after teardown
+//   Option<Capture>* maybe = CAPTURE.get();   // null after teardown
+//
+// The storage itself is trivially destructible, so the compiler registers
+// nothing: the value is destroyed by the destructor this storage registers
+// (std/src/sys/thread_local/destructors/linux_like.h), once per thread that
+// used it. A thread that never touches the value registers nothing. After
+// its destructor has started, the value reads as destroyed for good.
+#pragma once
+
+#include "core/src/cxx.h"
+#include "core/src/macros/attributes.h"
+#include "core/src/panic/location.h"
+#include "core/src/primitive.h"
+#include "core/src/result.h"
+#include "std/src/sys/thread_local/abort_on_dtor_unwind.h"
+#include "std/src/sys/thread_local/destructors/linux_like.h"
+#include "std/src/thread/local.h"
+
+namespace velk::std::sys::thread_local_::native::eager {
+
+enum class State : u8 {
+  // The value is its initial value; no destructor is registered yet.
+  Initial = 0,
+  // The destructor is registered.
+  Alive = 1,
+  // The destructor has run, or is running; the value may not be used.
+  Destroyed = 2,
+};
+
+template <class T> class EagerStorage {
+  static_assert(cxx::is_default_constructible_v<T>,
+                "the initial value is the default-constructed T");
+
+public:
+  constexpr EagerStorage() = default;
+  EagerStorage(const EagerStorage &) = delete;
+  EagerStorage &operator=(const EagerStorage &) = delete;
+
+  // The calling thread's value, or null once its destructor has started.
+  [[nodiscard]] T *get() {
+    if (VELK_LIKELY(state == State::Alive))
+      return slot();
+    return initialize();
+  }
+
+  // The value, or AccessError once its destructor has started.
+  [[nodiscard]] Result<T *, thread::local::AccessError> try_with() {
+    T *value = get();
+    if (value == nullptr)
+      return Err(thread::local::AccessError{});
+    return Ok(value);
+  }
+
+  // The value. Panics with "cannot access a Thread Local Storage value
+  // during or after destruction: AccessError" once its destructor has
+  // started.
+  T &with(
+      const core::panic::Location &location = core::panic::Location::caller()) {
+    T *value = get();
+    if (VELK_UNLIKELY(value == nullptr))
+      thread::local::panic_access_error(location);
+    return *value;
+  }
+
+  [[nodiscard]] State current_state() const { return state; }
+
+  // The registered destructor: marks the value destroyed first, so that an
+  // access from inside the value's destructor reads as destroyed, then
+  // destroys it. A destructor that unwinds ends the process.
+  static void destroy(void *storage) {
+    auto *self = static_cast<EagerStorage *>(storage);
+    abort_on_dtor_unwind::DtorUnwindGuard guard;
+    self->state = State::Destroyed;
+    self->slot()->~T();
+    guard.disarm();
+  }
+
+private:
+  // The first access of this thread builds the initial value in place and
+  // registers the destructor; the value cannot be observed before that, so
+  // building it now is the same as having had it all along.
+  [[gnu::noinline]] T *initialize() {
+    if (state == State::Destroyed)
+      return nullptr;
+    cxx::construct_at(slot());
+    destructors::linux_like::register_(this, &destroy);
+    state = State::Alive;
+    return slot();
+  }
+
+  T *slot() { return cxx::launder(reinterpret_cast<T *>(bytes)); }
+
+  alignas(T) u8 bytes[sizeof(T)] = {};
+  State state = State::Initial;
+};
+
+} // namespace velk::std::sys::thread_local_::native::eager
+
+namespace velk::std::sys::thread_local_::native {
+using eager::EagerStorage;
+} // namespace velk::std::sys::thread_local_::native

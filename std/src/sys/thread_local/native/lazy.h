@@ -1,0 +1,94 @@
+// `LazyStorage`: a thread-local value made by an initialiser on the thread's
+// first access, with its destructor registered at the same time.
+//
+//   static constinit thread_local LazyStorage<Cache> CACHE;
+//   Cache* c = CACHE.get_or_init([] { return Cache::with_capacity(64); });
+//   // c is null once the thread's local data has been torn down
+//
+// Like EagerStorage (native/eager.h), but for values whose initial value is
+// computed at run time. An initialiser that reaches the same value again
+// (through a path back to this storage) starts a nested initialisation; the
+// outer one then replaces the nested value, which is destroyed.
+#pragma once
+
+#include "core/src/cxx.h"
+#include "core/src/macros/attributes.h"
+#include "core/src/panic/location.h"
+#include "core/src/primitive.h"
+#include "std/src/sys/thread_local/abort_on_dtor_unwind.h"
+#include "std/src/sys/thread_local/destructors/linux_like.h"
+#include "std/src/sys/thread_local/native/eager.h"
+#include "std/src/thread/local.h"
+
+namespace velk::std::sys::thread_local_::native::lazy {
+
+using eager::State;
+
+template <class T> class LazyStorage {
+public:
+  constexpr LazyStorage() = default;
+  LazyStorage(const LazyStorage &) = delete;
+  LazyStorage &operator=(const LazyStorage &) = delete;
+
+  // The calling thread's value, made by `init()` on the first access; null
+  // once its destructor has started (`init` is then not called).
+  template <class F>
+  requires cxx::is_same_v<cxx::invoke_result_t<F &>, T>
+  [[nodiscard]] T *get_or_init(F &&init) {
+    if (VELK_LIKELY(state == State::Alive))
+      return slot();
+    if (state == State::Destroyed)
+      return nullptr;
+    return initialize(init);
+  }
+
+  // The value; panics with "cannot access a Thread Local Storage value during
+  // or after destruction: AccessError" once its destructor has started.
+  template <class F>
+  requires cxx::is_same_v<cxx::invoke_result_t<F &>, T> T &with(
+      F &&init,
+      const core::panic::Location &location = core::panic::Location::caller()) {
+    T *value = get_or_init(init);
+    if (VELK_UNLIKELY(value == nullptr))
+      thread::local::panic_access_error(location);
+    return *value;
+  }
+
+  [[nodiscard]] State current_state() const { return state; }
+
+  static void destroy(void *storage) {
+    auto *self = static_cast<LazyStorage *>(storage);
+    abort_on_dtor_unwind::DtorUnwindGuard guard;
+    self->state = State::Destroyed;
+    self->slot()->~T();
+    guard.disarm();
+  }
+
+private:
+  template <class F> T *initialize(F &init) {
+    T value = init();
+    if (state == State::Alive) {
+      // A nested access initialised (and registered) the value meanwhile;
+      // the outer value replaces it.
+      slot()->~T();
+      cxx::construct_at(slot(), static_cast<T &&>(value));
+      return slot();
+    }
+    cxx::construct_at(slot(), static_cast<T &&>(value));
+    if constexpr (!cxx::is_trivially_destructible_v<T>)
+      destructors::linux_like::register_(this, &destroy);
+    state = State::Alive;
+    return slot();
+  }
+
+  T *slot() { return cxx::launder(reinterpret_cast<T *>(bytes)); }
+
+  alignas(T) u8 bytes[sizeof(T)] = {};
+  State state = State::Initial;
+};
+
+} // namespace velk::std::sys::thread_local_::native::lazy
+
+namespace velk::std::sys::thread_local_::native {
+using lazy::LazyStorage;
+} // namespace velk::std::sys::thread_local_::native

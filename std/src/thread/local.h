@@ -1,0 +1,34 @@
+// The error of a thread-local value accessed during or after its thread's
+// teardown.
+#pragma once
+
+#include "core/src/fmt/formatter.h"
+#include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
+#include "core/src/panic/location.h"
+
+namespace velk::std::thread::local {
+
+// A thread-local value was used after its destructor had started. Display
+// form "already destroyed"; debug form "AccessError".
+struct AccessError {
+  friend constexpr bool operator==(AccessError, AccessError) { return true; }
+};
+
+// Panics with "cannot access a Thread Local Storage value during or after
+// destruction: AccessError" at `location`.
+[[noreturn]] VELK_EXPORT void
+panic_access_error(const core::panic::Location &location);
+
+} // namespace velk::std::thread::local
+
+namespace velk::core::fmt {
+template <> struct Display<std::thread::local::AccessError> {
+  VELK_EXPORT static Result fmt(const std::thread::local::AccessError &e,
+                                Formatter &f);
+};
+template <> struct Debug<std::thread::local::AccessError> {
+  VELK_EXPORT static Result fmt(const std::thread::local::AccessError &e,
+                                Formatter &f);
+};
+} // namespace velk::core::fmt
