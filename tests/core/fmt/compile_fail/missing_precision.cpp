@@ -1,0 +1,7 @@
+// A dot without a precision.
+// expect: format string: expected a precision after '.'
+#include "core/src/fmt/format_args.h"
+#include "tests/core/fmt/compile_fail/sink.h"
+
+void snippet(Sink &sink);
+void snippet(Sink &sink) { (void)velk::write<"{:.}">(sink, 1); }

@@ -1,0 +1,7 @@
+// An explicit position past the arguments.
+// expect: format string: argument position out of range
+#include "core/src/fmt/format_args.h"
+#include "tests/core/fmt/compile_fail/sink.h"
+
+void snippet(Sink &sink);
+void snippet(Sink &sink) { (void)velk::write<"{0} {2}">(sink, 1, 2); }

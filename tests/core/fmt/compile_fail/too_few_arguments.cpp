@@ -1,0 +1,7 @@
+// More placeholders than arguments.
+// expect: format string: too few arguments
+#include "core/src/fmt/format_args.h"
+#include "tests/core/fmt/compile_fail/sink.h"
+
+void snippet(Sink &sink);
+void snippet(Sink &sink) { (void)velk::write<"{} and {}">(sink, 1); }
