@@ -41,7 +41,7 @@ run_fuzz() {
     return 1
   fi
   local rc=0 ran=0 target unit seed work
-  for target in build/fuzz/*_fuzz; do
+  for target in build/fuzz/fuzz/*_fuzz; do
     [ -x "$target" ] || continue
     unit=$(basename "$target" _fuzz)
     seed=$(( $(date +%s) % 100000 ))

@@ -11,7 +11,7 @@ packages=(
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user-static binfmt-support
   googletest libbenchmark-dev libfmt-dev
-  clang libclang-rt-14-dev clang-format
+  clang-19 libclang-rt-19-dev clang-format
 )
 
 missing=()
