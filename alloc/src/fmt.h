@@ -4,8 +4,7 @@
 //   String s = velk::format<"{}:{:02}">(minutes, seconds);  // "7:05"
 //
 //   String log;
-//   (void)velk::write<"{} items\n">(log_sink, n);  // log_sink:
-//   string_sink(log)
+//   (void)velk::write<"{} items\n">(alloc::fmt::string_sink(log), n);
 //
 // Format strings follow core/src/fmt/format_args.h, which also says how a
 // type takes part.

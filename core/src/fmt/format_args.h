@@ -367,7 +367,7 @@ template <FormatString S, class... A>
 
 namespace format_string {
 template <class W> Write as_write(W &sink) {
-  if constexpr (cxx::is_same_v<W, Write>)
+  if constexpr (cxx::is_same_v<cxx::remove_const_t<W>, Write>)
     return sink;
   else
     return Write::from(sink);
@@ -376,9 +376,10 @@ template <class W> Write as_write(W &sink) {
 
 // Renders format string S over `args` into `sink`: a `Write`, a `Formatter`
 // (its sink, options not applied) or any object with `Result
-// write_str(Str)`. Stops at the first error.
+// write_str(Str)`. A `Write` may be a temporary, such as the result of
+// `alloc::fmt::string_sink(s)`. Stops at the first error.
 template <FormatString S, class W, class... A>
-Result write(W &sink, const A &...args) {
+Result write(W &&sink, const A &...args) {
   return core::fmt::write(format_string::as_write(sink),
                           format_args<S>(args...));
 }
@@ -389,7 +390,7 @@ namespace velk {
 using core::fmt::format_args;
 using core::fmt::FormatString;
 template <core::fmt::FormatString S, class W, class... A>
-core::fmt::Result write(W &sink, const A &...args) {
+core::fmt::Result write(W &&sink, const A &...args) {
   return core::fmt::write<S>(sink, args...);
 }
 } // namespace velk

@@ -41,7 +41,9 @@ TEST(Format, StringSinkAppendsAndNeverFails) {
   ASSERT_TRUE(sink.write_str(" text").is_ok());
   ASSERT_TRUE(sink.write_char(U'\u00E9').is_ok());
   ASSERT_TRUE(velk::write<" {:03}">(sink, 7).is_ok());
-  EXPECT_EQ(text(s), "start: text\xC3\xA9 007");
+  ASSERT_TRUE(
+      velk::write<"|{:?}">(velk::alloc::fmt::string_sink(s), false).is_ok());
+  EXPECT_EQ(text(s), "start: text\xC3\xA9 007|false");
 }
 
 fmt::Result writes_nothing(const void *, fmt::Formatter &) {
