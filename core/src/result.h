@@ -117,6 +117,11 @@ public:
     return *this;
   }
 
+#if defined(__clang__) && __clang_major__ < 16
+  // clang before 16 cannot choose between constrained destructors (it
+  // deletes the defaulted one), so there it gets only the general form.
+  constexpr ~Result() { destroy(); }
+#else
   constexpr ~Result() requires(
       cxx::is_trivially_destructible_v<T>
           &&cxx::is_trivially_destructible_v<E>) = default;
@@ -124,6 +129,7 @@ public:
                                  cxx::is_trivially_destructible_v<E>)) {
     destroy();
   }
+#endif
 
   [[nodiscard]] constexpr bool is_ok() const { return is_ok_flag; }
   [[nodiscard]] constexpr bool is_err() const { return !is_ok_flag; }
