@@ -7,6 +7,7 @@
 #include <cstring>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 // Huge but valid requests must come back as null, not as a sanitizer report.
@@ -259,6 +260,20 @@ TEST(TryReserveError, DisplayTexts) {
                       "returned an error"));
 }
 
+// Drops the notes a sanitizer runtime writes when a huge request fails
+// ("==PID==WARNING: ..."); they are not the program's output.
+std::string without_sanitizer_notes(const std::string &text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    if (text.compare(at, 2, "==") != 0)
+      out.append(text, at, end - at);
+    at = end;
+  }
+  return out;
+}
+
 struct OverflowCase {
   const char *request;
   const char *message; // the panic message, or the out-of-memory line
@@ -285,7 +300,7 @@ TEST(RawVec, CapacityOverflowPanicsWithoutCallingTheAllocator) {
         velk_test::run_child("alloc_raw_vec_capacity_overflow", options);
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
     if (c.reaches_allocator) {
-      EXPECT_EQ(r.stderr_text,
+      EXPECT_EQ(without_sanitizer_notes(r.stderr_text),
                 std::string("allocator called\n") + c.message + "\n");
     } else {
       EXPECT_THAT(r.stderr_text,

@@ -50,8 +50,9 @@ const RoutingCase ROUTING_CASES[] = {
 
 TEST(SystemAllocator, RoutesByAlignmentAndSize) {
 #if VELK_TEST_UNDER_SANITIZER
-  // The sanitizer runtime owns malloc and its relatives; a program that
-  // interposes them as well cannot forward to them reliably.
+  // The sanitizer runtime replaces malloc and its relatives itself and
+  // allocates while it starts, before the child's definitions can find the
+  // next ones with dlsym: the interposing child crashes at start-up.
   GTEST_SKIP() << "interposing the malloc family conflicts with the sanitizer";
 #endif
   for (const RoutingCase &c : ROUTING_CASES) {
