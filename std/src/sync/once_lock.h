@@ -72,8 +72,9 @@ public:
                                   core::panic::Location::caller()) {
     if (VELK_LIKELY(once.is_completed()))
       return value;
-    Context<F, Unit> context{this, &f, nullptr};
-    once.raw().call(true, &init_infallible<F>, &context, location);
+    using Fn = cxx::remove_reference_t<F>;
+    Context<Fn, Unit> context{this, &f, nullptr};
+    once.raw().call(true, &init_infallible<Fn>, &context, location);
     return value;
   }
 

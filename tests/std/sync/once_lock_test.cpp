@@ -33,6 +33,9 @@ TEST(OnceLock, SetFillsAnEmptyCellAndHandsLaterValuesBack) {
   EXPECT_EQ(STATIC_CELL.get_or_init([] { return 9u; }), 7u);
 }
 
+int seven() { return 7; }
+Result<int, int> eight() { return velk::Ok(8); }
+
 TEST(OnceLock, GetOrInitRunsOneInitialiserAndKeepsItsValue) {
   OnceLock<int> cell;
   int runs = 0;
@@ -42,6 +45,11 @@ TEST(OnceLock, GetOrInitRunsOneInitialiserAndKeepsItsValue) {
   EXPECT_EQ(first, 10);
   EXPECT_EQ(&first, &second);
   EXPECT_TRUE(cell.is_initialized());
+  // A plain function works as the initialiser, as do its fallible forms.
+  OnceLock<int> from_function;
+  EXPECT_EQ(from_function.get_or_init(seven), 7);
+  OnceLock<int> from_fallible;
+  EXPECT_EQ(*from_fallible.get_or_try_init(eight).value_ref(), 8);
 }
 
 // A failing initialiser returns its error and leaves the cell empty; the

@@ -60,7 +60,7 @@ usize detail::create_key(cxx::atomic<usize> &key, const KeyOps &ops) {
 
 // The value only has to be non-null: the C library calls a key's destructor
 // at thread exit only for threads whose value for it is not null.
-static void *const ENABLED = cxx::bit_cast<void *>(static_cast<usize>(1));
+static constexpr usize ENABLED = 1;
 
 void enable() {
   usize key = detail::KEY.load(cxx::memory_order_acquire);
@@ -68,7 +68,8 @@ void enable() {
     key = detail::create_key(detail::KEY, PTHREAD_KEYS);
   // The only failure is running out of memory for the thread's key values;
   // carrying on would silently skip this thread's exit work.
-  if (pthread_setspecific(static_cast<pthread_key_t>(key), ENABLED) != 0)
+  if (pthread_setspecific(static_cast<pthread_key_t>(key),
+                          reinterpret_cast<void *>(ENABLED)) != 0)
     rt::fatal_runtime_error("thread-local destructors cannot be armed: out "
                             "of memory");
 }
