@@ -24,6 +24,8 @@ constexpr AllocCase ALLOC_CASES[] = {
     // Two errors of (boxed object, record), one of them moved through a
     // result and assigned over.
     {"custom-object", "allocs=4 frees=4 live=0 mismatched=0\n"},
+    // An object without state has no block of its own: only the record.
+    {"custom-empty", "allocs=1 frees=1 live=0 mismatched=0\n"},
 };
 
 TEST(ErrorAllocation, CustomRecordsAreFreedOnceWithTheirLayout) {

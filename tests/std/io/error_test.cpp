@@ -1,5 +1,6 @@
 // io::Error: construction, kinds, ownership of custom records, sources and
 // the text form of each representation.
+#include "alloc/src/fmt.h"
 #include "std/src/io/error.h"
 #include "std/src/io/error/const_errors.h"
 #include "std/src/sys/pal/unix/os.h"
@@ -34,6 +35,9 @@ struct Tracked {
   }
 };
 
+// An error object without state.
+struct Stateless {};
+
 // An error object that wraps another and names it as its source.
 struct Wrapper {
   Tracked inner;
@@ -43,6 +47,9 @@ struct Wrapper {
 
 template <> struct velk::core::fmt::Display<Tracked> {
   static Result fmt(const Tracked &t, Formatter &f) { return f.pad(t.text); }
+};
+template <> struct velk::core::fmt::Display<Stateless> {
+  static Result fmt(const Stateless &, Formatter &f) { return f.pad("none"); }
 };
 template <> struct velk::core::fmt::Display<Wrapper> {
   static Result fmt(const Wrapper &, Formatter &f) {
@@ -230,6 +237,10 @@ TEST(ErrorDisplay, CustomErrorUsesTheObjectWithTheSameFormatter) {
   Error owned(ErrorKind::InvalidData,
               velk::String::from("h\xC3\xA9llo, from a String"));
   EXPECT_EQ(io_test::display(owned), "h\xC3\xA9llo, from a String");
+
+  Error stateless(ErrorKind::InvalidInput, Stateless{});
+  EXPECT_EQ(io_test::display(stateless, io_test::with_width(6)), "none  ");
+  EXPECT_EQ(stateless.kind(), ErrorKind::InvalidInput);
 }
 
 TEST(ErrorDisplay, BareKindIsItsDescriptionWithFreshOptions) {
@@ -237,6 +248,25 @@ TEST(ErrorDisplay, BareKindIsItsDescriptionWithFreshOptions) {
   EXPECT_EQ(io_test::display(Error(ErrorKind::Uncategorized),
                              io_test::with_width(30)),
             "uncategorized error");
+}
+
+std::string text(const velk::String &s) {
+  return std::string(s.as_str().as_ptr(), s.len());
+}
+
+TEST(ErrorDisplay, ThroughFormatStrings) {
+  EXPECT_EQ(text(velk::format<"open failed: {}">(Error::from_raw_os_error(2))),
+            "open failed: " + libc_text(2) + " (os error 2)");
+  EXPECT_EQ(
+      text(velk::format<"[{:>20}]">(Error::from_static_message(PORT_ERROR))),
+      "[  invalid port value]");
+  EXPECT_EQ(text(velk::format<"[{:-^8}]">(Error(ErrorKind::Other, "abc"))),
+            "[--abc---]");
+  EXPECT_EQ(text(velk::format<"[{:>12}]">(Error(ErrorKind::TimedOut))),
+            "[timed out]");
+  EXPECT_EQ(
+      text(velk::format<"{} / {:?}">(ErrorKind::NotFound, ErrorKind::NotFound)),
+      "entity not found / NotFound");
 }
 
 TEST(ErrorDisplay, FailsOnlyWhenTheSinkFails) {

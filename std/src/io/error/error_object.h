@@ -93,6 +93,11 @@ concept HasDebug = requires(const T &value, core::fmt::Formatter &f) {
 
 inline constexpr ErrorRef NO_ERROR_REF = {nullptr, nullptr};
 
+// The bytes a heap copy of T takes: none for an empty class, which has no
+// state to store and so never touches the allocator.
+template <class T>
+inline constexpr usize STORED_SIZE = cxx::is_empty_v<T> ? 0 : sizeof(T);
+
 template <class T> struct ErrorThunks {
   static void drop_in_place(void *object) { static_cast<T *>(object)->~T(); }
   static core::fmt::Result display(const void *object,
@@ -114,8 +119,8 @@ template <class T> struct ErrorThunks {
     return s.is_some() ? *s : NO_ERROR_REF;
   }
   static constexpr ErrorVTable VTABLE = {
-      &drop_in_place,  sizeof(T), alignof(T), &display,
-      debug_or_null(), &source,   &source};
+      &drop_in_place,  STORED_SIZE<T>, alignof(T), &display,
+      debug_or_null(), &source,        &source};
 };
 } // namespace detail
 
@@ -130,19 +135,13 @@ template <class T> constexpr ErrorRef ErrorRef::to(const T &value) {
 // release routine and then frees its memory.
 class ErrorObject {
 public:
-  // Moves `value` into a new heap block. Running out of memory goes to the
-  // allocation-error path and does not return.
+  // Moves `value` into a new heap block (none for an empty class). Running
+  // out of memory goes to the allocation-error path and does not return.
   template <ErrorObjectType T> [[nodiscard]] static ErrorObject from(T value) {
-    void *block = alloc::alloc::exchange_malloc(sizeof(T), alignof(T));
+    void *block =
+        alloc::alloc::exchange_malloc(detail::STORED_SIZE<T>, alignof(T));
     cxx::construct_at(static_cast<T *>(block), static_cast<T &&>(value));
     return ErrorObject(block, &detail::ErrorThunks<T>::VTABLE);
-  }
-
-  // Takes ownership of `object`, a heap block laid out and allocated as
-  // `vtable` describes.
-  [[nodiscard]] static ErrorObject from_raw(void *object,
-                                            const ErrorVTable *vtable) {
-    return ErrorObject(object, vtable);
   }
 
   ErrorObject(ErrorObject &&other) noexcept

@@ -79,11 +79,20 @@ struct Payload {
   char bytes[40];
 };
 
+// An error object without state, like the integer-conversion error.
+struct Stateless {};
+
 } // namespace
 
 template <> struct velk::core::fmt::Display<Payload> {
   static Result fmt(const Payload &, Formatter &f) {
     return f.write_str("payload");
+  }
+};
+
+template <> struct velk::core::fmt::Display<Stateless> {
+  static Result fmt(const Stateless &, Formatter &f) {
+    return f.write_str("stateless");
   }
 };
 
@@ -109,6 +118,9 @@ static void run(const char *scenario) {
         velk::Err(static_cast<Error &&>(moved));
     Error back = r.take_error();
     back = Error(ErrorKind::Other, Payload{});
+  } else if (strcmp(scenario, "custom-empty") == 0) {
+    Error e(ErrorKind::InvalidInput, Stateless{});
+    (void)e.kind();
   } else {
     fprintf(stderr, "unknown scenario %s\n", scenario);
     exit(2);
