@@ -2,10 +2,13 @@
 // the failure of a fallible reservation of buffer capacity.
 //
 //   Result<Unit, TryReserveError> r = v.try_reserve(n);
-//   if (r.is_err()) log(r.error_ref().message());
+//   if (r.is_err()) log(r.error_ref().message()); // or format it with "{}"
 #pragma once
 
 #include "alloc/src/alloc/layout.h"
+#include "core/src/fmt/rt.h"
+#include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "core/src/str/str.h"
 
@@ -59,6 +62,18 @@ struct TryReserveError {
 };
 
 } // namespace velk::alloc::alloc
+
+namespace velk::core::fmt {
+// The message() texts.
+template <> struct Display<alloc::alloc::AllocError> {
+  VELK_EXPORT static Result fmt(const alloc::alloc::AllocError &e,
+                                Formatter &f);
+};
+template <> struct Display<alloc::alloc::TryReserveError> {
+  VELK_EXPORT static Result fmt(const alloc::alloc::TryReserveError &e,
+                                Formatter &f);
+};
+} // namespace velk::core::fmt
 
 namespace velk::alloc::collections {
 using alloc::TryReserveError;

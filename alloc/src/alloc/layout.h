@@ -4,6 +4,9 @@
 //   Layout l = Layout::of<u64>(); // {8, 8}
 #pragma once
 
+#include "core/src/fmt/rt.h"
+#include "core/src/fmt/traits.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 #include "core/src/str/str.h"
@@ -66,3 +69,16 @@ struct Layout {
 static_assert(sizeof(Layout) == 2 * sizeof(usize));
 
 } // namespace velk::alloc::alloc
+
+namespace velk::core::fmt {
+// "invalid parameters to Layout::from_size_align"
+template <> struct Display<alloc::alloc::LayoutError> {
+  VELK_EXPORT static Result fmt(const alloc::alloc::LayoutError &e,
+                                Formatter &f);
+};
+// "LayoutError"
+template <> struct Debug<alloc::alloc::LayoutError> {
+  VELK_EXPORT static Result fmt(const alloc::alloc::LayoutError &e,
+                                Formatter &f);
+};
+} // namespace velk::core::fmt

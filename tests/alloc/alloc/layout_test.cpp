@@ -3,9 +3,11 @@
 #include "alloc/src/alloc/alloc_error.h"
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
+#include "alloc/src/fmt.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -56,13 +58,27 @@ TEST(Layout, StrideRoundsUpToTheAlignment) {
   EXPECT_EQ(Layout::of<uint64_t>(), (Layout{8, alignof(uint64_t)}));
 }
 
-TEST(AllocErrors, Texts) {
-  EXPECT_EQ(velk::alloc::alloc::LayoutError::message(),
-            velk::Str("invalid parameters to Layout::from_size_align"));
-  EXPECT_EQ(velk::alloc::alloc::LayoutError::debug_name(),
-            velk::Str("LayoutError"));
-  EXPECT_EQ(velk::alloc::alloc::AllocError::message(),
-            velk::Str("memory allocation failed"));
+std::string shown(const velk::String &s) {
+  return std::string(s.as_str().as_ptr(), s.len());
+}
+
+TEST(AllocErrors, DisplayAndDebugTexts) {
+  using velk::alloc::alloc::AllocError;
+  using velk::alloc::alloc::LayoutError;
+  using velk::alloc::alloc::TryReserveError;
+  LayoutError layout_error = Layout::from_size_align(8, 3).unwrap_err();
+  EXPECT_EQ(shown(velk::format<"{}">(layout_error)),
+            "invalid parameters to Layout::from_size_align");
+  EXPECT_EQ(shown(velk::format<"{:?}">(layout_error)), "LayoutError");
+  EXPECT_EQ(shown(velk::format<"{}">(AllocError{})),
+            "memory allocation failed");
+  EXPECT_EQ(shown(velk::format<"{}">(TryReserveError::capacity_overflow())),
+            "memory allocation failed because the computed capacity exceeded "
+            "the collection's maximum");
+  EXPECT_EQ(
+      shown(velk::format<"{}">(TryReserveError::alloc_error(Layout{64, 8}))),
+      "memory allocation failed because the memory allocator returned an "
+      "error");
 }
 
 TEST(ExchangeMalloc, ZeroSizeIsTheAlignmentAndOthersAllocate) {
