@@ -237,7 +237,8 @@ public:
     return Some(d.code);
   }
 
-  // Whether this is the OS error EINTR, the one a restartable call retries.
+  // Whether the kind is Interrupted: for an OS error, whether it is EINTR,
+  // the one failure a restartable call repeats.
   [[nodiscard]] VELK_EXPORT bool is_interrupted() const;
 
   // The custom error object's own source; None for every other form.
