@@ -43,7 +43,8 @@ struct RecordingSink {
 
 // Accepts `ok_calls` writes, then fails every later one.
 struct FailingSink {
-  size_t ok_calls = 0;
+  explicit FailingSink(size_t ok) : ok_calls(ok) {}
+  size_t ok_calls;
   size_t calls = 0;
   std::string out;
   fmt::Result write_str(velk::Str s) {
