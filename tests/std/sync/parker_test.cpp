@@ -35,6 +35,7 @@ TEST(Parker, TokensDoNotAccumulate) {
   Parker p;
   p.unpark();
   p.unpark();
+  EXPECT_EQ(p.state_value(), Parker::NOTIFIED);
   auto start = Clock::now();
   p.park_timeout(timeout); // consumes the single token
   p.park_timeout(timeout); // no second token: runs into the time-out

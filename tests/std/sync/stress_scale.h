@@ -5,10 +5,8 @@
 
 namespace velk_test {
 
-#if VELK_TEST_UNDER_EMULATOR
-inline constexpr int STRESS_DIVISOR = 20;
-#elif VELK_TEST_UNDER_SANITIZER
-inline constexpr int STRESS_DIVISOR = 5;
+#if VELK_TEST_UNDER_EMULATOR || VELK_TEST_UNDER_SANITIZER
+inline constexpr int STRESS_DIVISOR = 2;
 #else
 inline constexpr int STRESS_DIVISOR = 1;
 #endif
