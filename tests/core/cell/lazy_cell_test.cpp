@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/death_test.h"
+
 namespace {
 
 using velk::core::cell::LazyCell;
@@ -79,7 +81,8 @@ TEST(LazyCell, ForceFromInsideItsOwnConstructorFindsItPoisoned) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT((void)SELF_REFERENCING.force(), testing::KilledBySignal(SIGABRT),
               "^panicked at [^\n]*lazy_cell_test\\.cpp:[0-9]+:[0-9]+:\n"
-              "LazyCell instance has previously been poisoned\n$");
+              "LazyCell instance has previously been poisoned\n" +
+                  velk_test::stderr_end());
 }
 
 } // namespace

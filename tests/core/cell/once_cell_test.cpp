@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/death_test.h"
+
 namespace {
 
 using velk::Result;
@@ -98,7 +100,8 @@ TEST(OnceCell, InitialiserThatFillsItsOwnCellPanics) {
       },
       testing::KilledBySignal(SIGABRT),
       "^dropped 2\npanicked at [^\n]*once_cell_test\\.cpp:[0-9]+:[0-9]+:\n"
-      "reentrant init\n$");
+      "reentrant init\n" +
+          velk_test::stderr_end());
 }
 
 } // namespace

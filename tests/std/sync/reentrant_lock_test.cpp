@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/death_test.h"
+
 #include "std/src/thread/current/id.h"
 #include "tests/std/sync/eventually.h"
 
@@ -127,7 +129,8 @@ TEST(ReentrantLock, LockPanicsWhenTheCountWouldOverflow) {
       },
       testing::KilledBySignal(SIGABRT),
       "^panicked at [^\n]*reentrant_lock_test\\.cpp:[0-9]+:[0-9]+:\n"
-      "lock count overflow in reentrant mutex\n$");
+      "lock count overflow in reentrant mutex\n" +
+          velk_test::stderr_end());
 }
 
 // Threads take the lock twice over and update a plain counter inside: a

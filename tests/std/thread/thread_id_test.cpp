@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/death_test.h"
+
 #include "std/src/thread/current/id.h"
 
 namespace {
@@ -60,7 +62,8 @@ TEST(ThreadId, ExhaustedCounterPanicsInsteadOfWrapping) {
       },
       testing::KilledBySignal(SIGABRT),
       "^panicked at [^\n]*thread_id\\.cpp:[0-9]+:[0-9]+:\n"
-      "failed to generate unique thread ID: bitspace exhausted\n$");
+      "failed to generate unique thread ID: bitspace exhausted\n" +
+          velk_test::stderr_end());
 }
 
 TEST(ThreadId, IdsGrowInIssueOrder) {

@@ -6,11 +6,14 @@
 
 #include <csignal>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/death_test.h"
 
 #include "tests/support/child_process.h"
 
@@ -46,6 +49,8 @@ struct Registration {
   const char *name;
   Register reg;
 };
+
+void PrintTo(const Registration &r, std::ostream *os) { *os << r.name; }
 
 class ThreadExitDestructors : public testing::TestWithParam<Registration> {
 protected:
@@ -141,7 +146,8 @@ TEST(FallbackList, RegistrationWhileTheListIsInUseIsFatal) {
       },
       testing::KilledBySignal(SIGABRT),
       "^fatal runtime error: the global allocator may not use TLS with "
-      "destructors, aborting\n$");
+      "destructors, aborting\n" +
+          velk_test::stderr_end());
 }
 
 TEST(FallbackList, RunningAListInUsePanics) {
@@ -153,7 +159,8 @@ TEST(FallbackList, RunningAListInUsePanics) {
       },
       testing::KilledBySignal(SIGABRT),
       "^panicked at [^\n]*list\\.cpp:[0-9]+:[0-9]+:\nRefCell already "
-      "borrowed\n$");
+      "borrowed\n" +
+          velk_test::stderr_end());
 }
 
 } // namespace

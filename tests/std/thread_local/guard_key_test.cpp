@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/death_test.h"
+
 namespace {
 
 namespace key = velk::std::sys::thread_local_::guard::key;
@@ -93,7 +95,7 @@ TEST(GuardKey, KeyCreationFailuresAreFatal) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(create_from_script(c.script), testing::KilledBySignal(SIGABRT),
                 std::string("^fatal runtime error: ") + c.message +
-                    ", aborting\n$");
+                    ", aborting\n" + velk_test::stderr_end());
   }
 }
 
@@ -145,7 +147,8 @@ TEST(GuardKey, EnableWithoutAnyKeyLeftIsFatal) {
         key::enable();
       },
       testing::KilledBySignal(SIGABRT),
-      "^fatal runtime error: out of TLS keys, aborting\n$");
+      "^fatal runtime error: out of TLS keys, aborting\n" +
+          velk_test::stderr_end());
 }
 
 TEST(GuardKey, EnablePublishesANonZeroKeyOnce) {
