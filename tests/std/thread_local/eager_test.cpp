@@ -6,10 +6,14 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/death_test.h"
 
 #include "std/src/sys/thread_local/destructors/linux_like.h"
 #include "tests/support/child_process.h"
@@ -106,6 +110,33 @@ TEST(EagerStorage, PanickingAccessAfterDestructionEndsTheProcess) {
   ASSERT_GE(r.stderr_text.size(), expected_tail.size());
   EXPECT_EQ(r.stderr_text.substr(r.stderr_text.size() - expected_tail.size()),
             expected_tail);
+}
+
+// A destructor that unwinds out of the teardown ends the process. A C++
+// exception stands in for an unwinding panic; the catch around the direct
+// call gives the unwinder a handler to unwind towards, as a panic catch
+// would.
+struct ThrowingDestructor {
+  ~ThrowingDestructor() noexcept(false) { throw 1; }
+};
+constinit thread_local native::EagerStorage<ThrowingDestructor> THROWING;
+
+void destroy_throwing() {
+  (void)THROWING.get();
+  try {
+    native::EagerStorage<ThrowingDestructor>::destroy(&THROWING);
+  } catch (int) {
+    std::fputs("unwound past the guard\n", stderr);
+  }
+  _exit(0);
+}
+
+TEST(EagerStorage, DestructorThatUnwindsAbortsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(destroy_throwing(), testing::KilledBySignal(SIGABRT),
+              "^fatal runtime error: thread local panicked on drop, "
+              "aborting\n" +
+                  velk_test::stderr_end());
 }
 
 std::atomic<int> lazy_inits{0};
