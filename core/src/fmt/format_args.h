@@ -41,7 +41,6 @@
 #include "core/src/fmt/text.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"
-#include "core/src/panicking.h"
 #include "core/src/primitive.h"
 #include "core/src/slice/slice.h"
 #include "core/src/str/str.h"

@@ -19,6 +19,9 @@
 //   struct Collect { Result write_str(Str s); };
 //   Collect out;
 //   core::fmt::write(core::fmt::Write::from(out), args);
+//
+// `args` normally comes from a format string checked at compile time:
+// `velk::write<"x = {:>8}">(out, x)` (core/src/fmt/format_args.h).
 #pragma once
 
 #include "core/src/char/char.h"
