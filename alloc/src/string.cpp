@@ -22,9 +22,10 @@ Option<Char> String::pop() {
   if (n == 0)
     return None;
   const u8 *bytes = vec.as_ptr();
-  // Step back over continuation bytes (0b10xxxxxx) to the lead byte.
+  // Step back over continuation bytes (0b10xxxxxx) to the lead byte; the
+  // bound keeps bytes that break the UTF-8 promise inside the buffer.
   usize start = n - 1;
-  while ((bytes[start] & 0xC0) == 0x80)
+  while (start > 0 && (bytes[start] & 0xC0) == 0x80)
     --start;
   u32 lead = bytes[start];
   usize width = n - start;
