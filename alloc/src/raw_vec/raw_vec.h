@@ -40,8 +40,8 @@ using alloc::TryReserveError;
 // The layout of `capacity` elements of `elem`: (capacity * stride, align).
 // A product that overflows or exceeds the largest valid size is a capacity
 // overflow.
-[[nodiscard]] Result<Layout, TryReserveError>
-layout_array(usize capacity, Layout elem);
+[[nodiscard]] Result<Layout, TryReserveError> layout_array(usize capacity,
+                                                           Layout elem);
 
 // A buffer of `cap` elements at `ptr`, two machine words. With cap == 0, or
 // for zero-size elements, nothing is allocated and `ptr` holds the element
