@@ -56,8 +56,10 @@ done
 # --- imports ----------------------------------------------------------------
 # Symbols every layer may import: the memory builtins, the unwinder resume,
 # the personality routine that frames with destructors need, and the GOT
-# that position-independent code reaches its own data through.
-base='^(memcpy|memmove|memset|memcmp|_Unwind_Resume|__gxx_personality_v0|_GLOBAL_OFFSET_TABLE_)$'
+# that position-independent code reaches its own data through. On aarch64
+# the compiler's out-of-line atomics (libgcc, choosing LSE instructions at
+# run time) stand for atomic instructions and are allowed too.
+base='^(memcpy|memmove|memset|memcmp|_Unwind_Resume|__gxx_personality_v0|_GLOBAL_OFFSET_TABLE_|__aarch64_(cas|swp|ldadd|ldclr|ldeor|ldset)(1|2|4|8|16)_(relax|acq|rel|acq_rel|sync))$'
 # Our own entry points (including the system allocator behind them) and
 # namespaced functions.
 own='^(velk_|__velk_|__rdl_|_ZN4velk|_ZNK4velk|_ZZN4velk|_ZTHN4velk|_ZTWN4velk)'
