@@ -5,12 +5,12 @@
 
 namespace velk::core::option {
 
-void unwrap_failed(const panic::Location& location) {
+void unwrap_failed(const panic::Location &location) {
   panicking::panic("called `Option::unwrap()` on a `None` value", location);
 }
 
-void expect_failed(const char* message, usize length,
-                   const panic::Location& location) {
+void expect_failed(const char *message, usize length,
+                   const panic::Location &location) {
   panicking::panic(Str(message, length), location);
 }
 

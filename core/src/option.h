@@ -20,16 +20,14 @@ struct NoneType {
 inline constexpr NoneType None{0};
 
 // Panics with "called `Option::unwrap()` on a `None` value".
-[[noreturn]] void unwrap_failed(const panic::Location& location);
+[[noreturn]] void unwrap_failed(const panic::Location &location);
 // Panics with `message` as the whole panic message.
-[[noreturn]] void expect_failed(const char* message, usize length,
-                                const panic::Location& location);
+[[noreturn]] void expect_failed(const char *message, usize length,
+                                const panic::Location &location);
 
 template <class T> class [[nodiscard]] Option;
 
-template <class T> struct SomeValue {
-  T value;
-};
+template <class T> struct SomeValue { T value; };
 
 namespace detail {
 template <class T> struct IsOption : cxx::false_type {};
@@ -45,70 +43,66 @@ public:
   constexpr Option() : empty(), present(false) {}
   constexpr Option(NoneType) : empty(), present(false) {}
   template <class U>
-    requires cxx::is_constructible_v<T, U&&>
-  constexpr Option(SomeValue<U>&& some)
-      : value(static_cast<U&&>(some.value)), present(true) {}
+  requires cxx::is_constructible_v<T, U &&>
+  constexpr Option(SomeValue<U> &&some)
+      : value(static_cast<U &&>(some.value)), present(true) {}
 
-  constexpr Option(const Option& other)
-    requires cxx::is_trivially_copy_constructible_v<T>
+  constexpr Option(
+      const Option &other) requires cxx::is_trivially_copy_constructible_v<T>
   = default;
-  constexpr Option(const Option& other)
-    requires(!cxx::is_trivially_copy_constructible_v<T> &&
-             cxx::is_copy_constructible_v<T>)
+  constexpr Option(const Option &other) requires(
+      !cxx::is_trivially_copy_constructible_v<T> &&
+      cxx::is_copy_constructible_v<T>)
       : empty(), present(false) {
-    if (other.present) emplace(other.value);
+    if (other.present)
+      emplace(other.value);
   }
-  constexpr Option(Option&& other)
-    requires cxx::is_trivially_move_constructible_v<T>
+  constexpr Option(
+      Option &&other) requires cxx::is_trivially_move_constructible_v<T>
   = default;
-  constexpr Option(Option&& other) noexcept
-    requires(!cxx::is_trivially_move_constructible_v<T>)
+  constexpr Option(Option &&other) noexcept
+      requires(!cxx::is_trivially_move_constructible_v<T>)
       : empty(), present(false) {
     if (other.present) {
-      emplace(static_cast<T&&>(other.value));
+      emplace(static_cast<T &&>(other.value));
       other.reset();
     }
   }
 
-  constexpr Option& operator=(const Option& other)
-    requires cxx::is_trivially_copy_assignable_v<T> &&
-             cxx::is_trivially_destructible_v<T>
+  constexpr Option &operator=(
+      const Option &other) requires cxx::is_trivially_copy_assignable_v<T> &&
+      cxx::is_trivially_destructible_v<T>
   = default;
-  constexpr Option& operator=(const Option& other)
-    requires(!(cxx::is_trivially_copy_assignable_v<T> &&
-               cxx::is_trivially_destructible_v<T>) &&
-             cxx::is_copy_constructible_v<T>)
-  {
+  constexpr Option &operator=(const Option &other) requires(
+      !(cxx::is_trivially_copy_assignable_v<T> &&
+        cxx::is_trivially_destructible_v<T>)&&cxx::is_copy_constructible_v<T>) {
     if (this != &other) {
       reset();
-      if (other.present) emplace(other.value);
+      if (other.present)
+        emplace(other.value);
     }
     return *this;
   }
-  constexpr Option& operator=(Option&& other)
-    requires cxx::is_trivially_move_assignable_v<T> &&
-             cxx::is_trivially_destructible_v<T>
+  constexpr Option &
+  operator=(Option &&other) requires cxx::is_trivially_move_assignable_v<T> &&
+      cxx::is_trivially_destructible_v<T>
   = default;
-  constexpr Option& operator=(Option&& other) noexcept
-    requires(!(cxx::is_trivially_move_assignable_v<T> &&
-               cxx::is_trivially_destructible_v<T>))
-  {
+  constexpr Option &operator=(Option &&other) noexcept
+      requires(!(cxx::is_trivially_move_assignable_v<T> &&
+                 cxx::is_trivially_destructible_v<T>)) {
     if (this != &other) {
       reset();
       if (other.present) {
-        emplace(static_cast<T&&>(other.value));
+        emplace(static_cast<T &&>(other.value));
         other.reset();
       }
     }
     return *this;
   }
 
-  constexpr ~Option()
-    requires cxx::is_trivially_destructible_v<T>
+  constexpr ~Option() requires cxx::is_trivially_destructible_v<T>
   = default;
-  constexpr ~Option()
-    requires(!cxx::is_trivially_destructible_v<T>)
-  {
+  constexpr ~Option() requires(!cxx::is_trivially_destructible_v<T>) {
     reset();
   }
 
@@ -117,77 +111,85 @@ public:
   constexpr explicit operator bool() const { return present; }
 
   // The held value. Panics when there is none.
-  [[nodiscard]] constexpr T& unwrap_ref(
-      const panic::Location& loc = panic::Location::caller()) & {
-    if (!present) unwrap_failed(loc);
+  [[nodiscard]] constexpr T &
+  unwrap_ref(const panic::Location &loc = panic::Location::caller()) & {
+    if (!present)
+      unwrap_failed(loc);
     return value;
   }
-  [[nodiscard]] constexpr const T& unwrap_ref(
-      const panic::Location& loc = panic::Location::caller()) const& {
-    if (!present) unwrap_failed(loc);
+  [[nodiscard]] constexpr const T &
+  unwrap_ref(const panic::Location &loc = panic::Location::caller()) const & {
+    if (!present)
+      unwrap_failed(loc);
     return value;
   }
   // Moves the held value out. Panics when there is none.
-  [[nodiscard]] constexpr T unwrap(
-      const panic::Location& loc = panic::Location::caller()) {
-    if (!present) unwrap_failed(loc);
-    return static_cast<T&&>(value);
+  [[nodiscard]] constexpr T
+  unwrap(const panic::Location &loc = panic::Location::caller()) {
+    if (!present)
+      unwrap_failed(loc);
+    return static_cast<T &&>(value);
   }
   // Moves the held value out. Panics with `message` when there is none.
   template <usize N>
-  [[nodiscard]] constexpr T expect(
-      const char (&message)[N],
-      const panic::Location& loc = panic::Location::caller()) {
-    if (!present) expect_failed(message, N - 1, loc);
-    return static_cast<T&&>(value);
+  [[nodiscard]] constexpr T
+  expect(const char (&message)[N],
+         const panic::Location &loc = panic::Location::caller()) {
+    if (!present)
+      expect_failed(message, N - 1, loc);
+    return static_cast<T &&>(value);
   }
   [[nodiscard]] constexpr T unwrap_or(T fallback) {
-    return present ? static_cast<T&&>(value) : static_cast<T&&>(fallback);
+    return present ? static_cast<T &&>(value) : static_cast<T &&>(fallback);
   }
 
   // Unchecked access; the caller knows a value is present.
-  constexpr T& operator*() & { return value; }
-  constexpr const T& operator*() const& { return value; }
-  constexpr T* operator->() { return &value; }
-  constexpr const T* operator->() const { return &value; }
+  constexpr T &operator*() & { return value; }
+  constexpr const T &operator*() const & { return value; }
+  constexpr T *operator->() { return &value; }
+  constexpr const T *operator->() const { return &value; }
 
   // Pointer to the value, or null.
-  [[nodiscard]] constexpr T* as_ptr() { return present ? &value : nullptr; }
-  [[nodiscard]] constexpr const T* as_ptr() const {
+  [[nodiscard]] constexpr T *as_ptr() { return present ? &value : nullptr; }
+  [[nodiscard]] constexpr const T *as_ptr() const {
     return present ? &value : nullptr;
   }
 
   // Moves the value out, leaving None.
   constexpr Option take() {
-    Option out(static_cast<Option&&>(*this));
+    Option out(static_cast<Option &&>(*this));
     reset();
     return out;
   }
 
   // Stores a new value, dropping the old one, and returns a reference to it.
-  template <class... Args> constexpr T& emplace(Args&&... args) {
+  template <class... Args> constexpr T &emplace(Args &&...args) {
     reset();
-    cxx::construct_at(&value, static_cast<Args&&>(args)...);
+    cxx::construct_at(&value, static_cast<Args &&>(args)...);
     present = true;
     return value;
   }
-  constexpr T& insert(T v) { return emplace(static_cast<T&&>(v)); }
+  constexpr T &insert(T v) { return emplace(static_cast<T &&>(v)); }
 
   // Drops the value, if any.
   constexpr void reset() {
     if (present) {
       present = false;
-      if constexpr (!cxx::is_trivially_destructible_v<T>) value.~T();
+      if constexpr (!cxx::is_trivially_destructible_v<T>)
+        value.~T();
     }
   }
 
-  friend constexpr bool operator==(const Option& a, const Option& b)
-    requires requires(const T& x) { x == x; }
+  friend constexpr bool operator==(const Option &a, const Option &b) requires
+      requires(const T &x) {
+    x == x;
+  }
   {
-    if (a.present != b.present) return false;
+    if (a.present != b.present)
+      return false;
     return !a.present || a.value == b.value;
   }
-  friend constexpr bool operator==(const Option& a, NoneType) {
+  friend constexpr bool operator==(const Option &a, NoneType) {
     return !a.present;
   }
 
@@ -201,43 +203,43 @@ private:
 };
 
 // `Option<T&>`: one pointer, null meaning None.
-template <class T> class [[nodiscard]] Option<T&> {
+template <class T> class [[nodiscard]] Option<T &> {
 public:
   constexpr Option() : ptr(nullptr) {}
   constexpr Option(NoneType) : ptr(nullptr) {}
   template <class U>
-    requires cxx::is_convertible_v<U*, T*>
-  constexpr Option(SomeValue<U&>&& some) : ptr(&some.value) {}
+  requires cxx::is_convertible_v<U *, T *>
+  constexpr Option(SomeValue<U &> &&some) : ptr(&some.value) {}
 
   [[nodiscard]] constexpr bool is_some() const { return ptr != nullptr; }
   [[nodiscard]] constexpr bool is_none() const { return ptr == nullptr; }
   constexpr explicit operator bool() const { return ptr != nullptr; }
-  [[nodiscard]] constexpr T& unwrap(
-      const panic::Location& loc = panic::Location::caller()) const {
-    if (ptr == nullptr) unwrap_failed(loc);
+  [[nodiscard]] constexpr T &
+  unwrap(const panic::Location &loc = panic::Location::caller()) const {
+    if (ptr == nullptr)
+      unwrap_failed(loc);
     return *ptr;
   }
-  constexpr T& operator*() const { return *ptr; }
-  constexpr T* operator->() const { return ptr; }
-  [[nodiscard]] constexpr T* as_ptr() const { return ptr; }
-  friend constexpr bool operator==(const Option& a, NoneType) {
+  constexpr T &operator*() const { return *ptr; }
+  constexpr T *operator->() const { return ptr; }
+  [[nodiscard]] constexpr T *as_ptr() const { return ptr; }
+  friend constexpr bool operator==(const Option &a, NoneType) {
     return a.ptr == nullptr;
   }
 
 private:
-  T* ptr;
+  T *ptr;
 };
 
-static_assert(sizeof(Option<int&>) == sizeof(void*));
+static_assert(sizeof(Option<int &>) == sizeof(void *));
 
 // Wraps a value for conversion into an `Option`. `Some(x)` holds a copy of x;
 // `Some(cxx::ref(x))`-style borrowing is spelled `SomeRef(x)`.
-template <class T>
-constexpr SomeValue<cxx::remove_cvref_t<T>> Some(T&& value) {
-  return SomeValue<cxx::remove_cvref_t<T>>{static_cast<T&&>(value)};
+template <class T> constexpr SomeValue<cxx::remove_cvref_t<T>> Some(T &&value) {
+  return SomeValue<cxx::remove_cvref_t<T>>{static_cast<T &&>(value)};
 }
-template <class T> constexpr SomeValue<T&> SomeRef(T& value) {
-  return SomeValue<T&>{value};
+template <class T> constexpr SomeValue<T &> SomeRef(T &value) {
+  return SomeValue<T &>{value};
 }
 
 } // namespace velk::core::option

@@ -15,19 +15,19 @@ using panic::Location;
 
 // A panic with a formatted message; unwinds.
 [[noreturn]] VELK_EXPORT void
-panic_fmt(const fmt::Arguments& args,
-          const Location& location = Location::caller());
+panic_fmt(const fmt::Arguments &args,
+          const Location &location = Location::caller());
 // A panic with a fixed message; unwinds.
 [[noreturn]] VELK_EXPORT void
-panic(Str message, const Location& location = Location::caller());
+panic(Str message, const Location &location = Location::caller());
 // A panic that may not unwind: the process aborts after the report.
 [[noreturn]] VELK_EXPORT void
-panic_nounwind_fmt(const fmt::Arguments& args, bool force_no_backtrace,
-                   const Location& location = Location::caller());
+panic_nounwind_fmt(const fmt::Arguments &args, bool force_no_backtrace,
+                   const Location &location = Location::caller());
 [[noreturn]] VELK_EXPORT void
-panic_nounwind(Str message, const Location& location = Location::caller());
+panic_nounwind(Str message, const Location &location = Location::caller());
 [[noreturn]] VELK_EXPORT void
 panic_nounwind_nobacktrace(Str message,
-                           const Location& location = Location::caller());
+                           const Location &location = Location::caller());
 
 } // namespace velk::core::panicking

@@ -38,12 +38,14 @@ struct ChildResult {
 
 // Path of a child program built from tests/<layer>/<module>/child/<name>.cpp,
 // named "<layer>_<module>_<name>".
-std::string child_path(const std::string& name);
+std::string child_path(const std::string &name);
 
 // Starts the program at `path` and waits for it.
-ChildResult run_program(const std::string& path, const ChildOptions& options = {});
+ChildResult run_program(const std::string &path,
+                        const ChildOptions &options = {});
 
 // Starts the child program `name` (see child_path) and waits for it.
-ChildResult run_child(const std::string& name, const ChildOptions& options = {});
+ChildResult run_child(const std::string &name,
+                      const ChildOptions &options = {});
 
 } // namespace velk_test

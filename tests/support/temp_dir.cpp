@@ -8,9 +8,11 @@
 namespace velk_test {
 
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/velk-test-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  const char *base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base && *base ? base : "/tmp") + "/velk-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed");
   root = pattern;
 }
 
@@ -19,6 +21,8 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(root, ec);
 }
 
-std::string TempDir::join(const std::string& name) const { return root + "/" + name; }
+std::string TempDir::join(const std::string &name) const {
+  return root + "/" + name;
+}
 
 } // namespace velk_test

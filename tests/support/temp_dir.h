@@ -9,12 +9,12 @@ class TempDir {
 public:
   TempDir();
   ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
 
-  const std::string& path() const { return root; }
+  const std::string &path() const { return root; }
   // root + "/" + name
-  std::string join(const std::string& name) const;
+  std::string join(const std::string &name) const;
 
 private:
   std::string root;

@@ -28,7 +28,7 @@ inline constexpr Char REPLACEMENT_CHARACTER = U'\uFFFD';
 
 // Encodes c into the start of `out`, which holds at least 4 bytes, and
 // returns the number of bytes written.
-constexpr usize encode_utf8(Char c, u8* out) {
+constexpr usize encode_utf8(Char c, u8 *out) {
   u32 v = static_cast<u32>(c);
   if (v < 0x80) {
     out[0] = static_cast<u8>(v);

@@ -7,8 +7,8 @@
 namespace velk::core::panic {
 
 struct PanicInfo {
-  const fmt::Arguments* message;
-  const Location* location;
+  const fmt::Arguments *message;
+  const Location *location;
   bool can_unwind;
   bool force_no_backtrace;
 };
@@ -18,4 +18,4 @@ struct PanicInfo {
 // The panic handler. The core layer calls it for every panic; the std layer
 // defines it.
 extern "C" [[noreturn]] void
-velk_begin_unwind(const velk::core::panic::PanicInfo* info);
+velk_begin_unwind(const velk::core::panic::PanicInfo *info);

@@ -9,63 +9,65 @@
 
 namespace velk::core::panicking {
 [[noreturn]] VELK_EXPORT void
-panic_bounds_check(usize index, usize len, const panic::Location& location);
+panic_bounds_check(usize index, usize len, const panic::Location &location);
 } // namespace velk::core::panicking
 
 namespace velk::core::slice {
 
 // Panics with the message for an invalid range [start, end) of a view of
 // `length` elements.
-[[noreturn]] VELK_EXPORT void
-slice_index_fail(usize start, usize end, usize length,
-                 const panic::Location& location);
+[[noreturn]] VELK_EXPORT void slice_index_fail(usize start, usize end,
+                                               usize length,
+                                               const panic::Location &location);
 
 // Layout: pointer, then element count. An empty view may hold a null pointer.
 template <class T> class Slice {
 public:
   constexpr Slice() : ptr(nullptr), length(0) {}
-  constexpr Slice(T* data, usize len) : ptr(data), length(len) {}
+  constexpr Slice(T *data, usize len) : ptr(data), length(len) {}
   template <usize N> constexpr Slice(T (&array)[N]) : ptr(array), length(N) {}
   // A mutable view converts to a shared one.
   template <class U>
-    requires(cxx::is_same_v<const U, T> && !cxx::is_same_v<U, T>)
-  constexpr Slice(Slice<U> other) : ptr(other.as_ptr()), length(other.len()) {}
+  requires(cxx::is_same_v<const U, T> &&
+           !cxx::is_same_v<U, T>) constexpr Slice(Slice<U> other)
+      : ptr(other.as_ptr()), length(other.len()) {}
 
-  [[nodiscard]] constexpr T* as_ptr() const { return ptr; }
+  [[nodiscard]] constexpr T *as_ptr() const { return ptr; }
   [[nodiscard]] constexpr usize len() const { return length; }
   [[nodiscard]] constexpr bool is_empty() const { return length == 0; }
-  constexpr T* begin() const { return ptr; }
-  constexpr T* end() const { return ptr + length; }
+  constexpr T *begin() const { return ptr; }
+  constexpr T *end() const { return ptr + length; }
 
   // Element `i`. Panics with "index out of bounds: the len is {len} but the
   // index is {i}" when i >= len().
-  constexpr T& operator[](usize i) const {
+  constexpr T &operator[](usize i) const {
     if (__builtin_expect(i >= length, 0))
       panicking::panic_bounds_check(i, length, panic::Location::caller());
     return ptr[i];
   }
   // Element `i` without a check; the caller guarantees i < len().
-  constexpr T& get_unchecked(usize i) const { return ptr[i]; }
+  constexpr T &get_unchecked(usize i) const { return ptr[i]; }
 
   // The elements [start, end). Panics when end > len() or start > end.
   [[nodiscard]] constexpr Slice
   subslice(usize start, usize end,
-           const panic::Location& loc = panic::Location::caller()) const {
-    if (start > end || end > length) slice_index_fail(start, end, length, loc);
+           const panic::Location &loc = panic::Location::caller()) const {
+    if (start > end || end > length)
+      slice_index_fail(start, end, length, loc);
     return Slice(ptr + start, end - start);
   }
   [[nodiscard]] constexpr Slice
   from(usize start,
-       const panic::Location& loc = panic::Location::caller()) const {
+       const panic::Location &loc = panic::Location::caller()) const {
     return subslice(start, length, loc);
   }
   [[nodiscard]] constexpr Slice
-  to(usize end, const panic::Location& loc = panic::Location::caller()) const {
+  to(usize end, const panic::Location &loc = panic::Location::caller()) const {
     return subslice(0, end, loc);
   }
 
 private:
-  T* ptr;
+  T *ptr;
   usize length;
 };
 

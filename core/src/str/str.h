@@ -18,19 +18,19 @@ class Str {
 public:
   constexpr Str() : ptr(""), length(0) {}
   // From a NUL-terminated string (the terminator is not part of the view).
-  constexpr Str(const char* s) // NOLINT: implicit from literals by design
+  constexpr Str(const char *s) // NOLINT: implicit from literals by design
       : ptr(s), length(__builtin_strlen(s)) {}
-  constexpr Str(const char* s, usize len) : ptr(s), length(len) {}
+  constexpr Str(const char *s, usize len) : ptr(s), length(len) {}
 
   static constexpr Str from_utf8_unchecked(slice::Slice<const u8> bytes) {
-    return Str(cxx::bit_cast<const char*>(bytes.as_ptr()), bytes.len());
+    return Str(cxx::bit_cast<const char *>(bytes.as_ptr()), bytes.len());
   }
 
-  [[nodiscard]] constexpr const char* as_ptr() const { return ptr; }
+  [[nodiscard]] constexpr const char *as_ptr() const { return ptr; }
   [[nodiscard]] constexpr usize len() const { return length; }
   [[nodiscard]] constexpr bool is_empty() const { return length == 0; }
   [[nodiscard]] slice::Slice<const u8> as_bytes() const {
-    return slice::Slice<const u8>(cxx::bit_cast<const u8*>(ptr), length);
+    return slice::Slice<const u8>(cxx::bit_cast<const u8 *>(ptr), length);
   }
   // The byte at `i`; the caller guarantees i < len().
   [[nodiscard]] constexpr u8 byte(usize i) const {
@@ -61,22 +61,24 @@ public:
     usize n = a.length < b.length ? a.length : b.length;
     for (usize i = 0; i < n; ++i) {
       u8 x = a.byte(i), y = b.byte(i);
-      if (x != y) return x <=> y;
+      if (x != y)
+        return x <=> y;
     }
     return a.length <=> b.length;
   }
 
 private:
-  static constexpr bool bytes_equal(const char* a, const char* b, usize n) {
+  static constexpr bool bytes_equal(const char *a, const char *b, usize n) {
     if (cxx::is_constant_evaluated()) {
       for (usize i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
+        if (a[i] != b[i])
+          return false;
       return true;
     }
     return n == 0 || __builtin_memcmp(a, b, n) == 0;
   }
 
-  const char* ptr;
+  const char *ptr;
   usize length;
 };
 

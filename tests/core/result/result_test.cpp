@@ -11,8 +11,8 @@ struct Tracked {
   static inline int live = 0;
   int v;
   explicit Tracked(int x) : v(x) { ++live; }
-  Tracked(const Tracked& o) : v(o.v) { ++live; }
-  Tracked(Tracked&& o) noexcept : v(o.v) { ++live; }
+  Tracked(const Tracked &o) : v(o.v) { ++live; }
+  Tracked(Tracked &&o) noexcept : v(o.v) { ++live; }
   ~Tracked() { --live; }
 };
 
@@ -25,14 +25,15 @@ struct WordError {
 
 template <> struct velk::core::result::ZeroNiche<WordError> {
   static constexpr bool value = true;
-  static bool is_zero(const WordError* e) { return e->word == 0; }
-  static void set_zero(WordError* e) { e->word = 0; }
+  static bool is_zero(const WordError *e) { return e->word == 0; }
+  static void set_zero(WordError *e) { e->word = 0; }
 };
 
 namespace {
 
 velk::Result<int, int> half(int x) {
-  if (x % 2 != 0) return velk::Err(x);
+  if (x % 2 != 0)
+    return velk::Err(x);
   return velk::Ok(x / 2);
 }
 
@@ -43,7 +44,8 @@ velk::Result<int, int> quarter(int x) {
 }
 
 velk::Result<velk::Unit, WordError> fails_if(bool fail) {
-  if (fail) return velk::Err(WordError{7});
+  if (fail)
+    return velk::Err(WordError{7});
   return velk::Ok();
 }
 
@@ -59,8 +61,9 @@ TEST(Result, TryAssignPropagatesFirstError) {
     bool ok;
     int value;
   };
-  const Case cases[] = {{8, true, 2}, {6, false, 3}, {5, false, 5}, {0, true, 0}};
-  for (const Case& c : cases) {
+  const Case cases[] = {
+      {8, true, 2}, {6, false, 3}, {5, false, 5}, {0, true, 0}};
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.input);
     auto r = quarter(c.input);
     ASSERT_EQ(r.is_ok(), c.ok);
@@ -69,7 +72,8 @@ TEST(Result, TryAssignPropagatesFirstError) {
 }
 
 TEST(Result, UnitWithWordErrorIsOneWord) {
-  static_assert(sizeof(velk::Result<velk::Unit, WordError>) == sizeof(velk::u64));
+  static_assert(sizeof(velk::Result<velk::Unit, WordError>) ==
+                sizeof(velk::u64));
   EXPECT_TRUE(chain(false).is_ok());
   auto r = chain(true);
   ASSERT_TRUE(r.is_err());
@@ -79,7 +83,8 @@ TEST(Result, UnitWithWordErrorIsOneWord) {
 TEST(Result, DestroysHeldValueExactlyOnce) {
   {
     velk::Result<Tracked, int> ok = velk::Ok(Tracked(1));
-    velk::Result<Tracked, int> moved(static_cast<velk::Result<Tracked, int>&&>(ok));
+    velk::Result<Tracked, int> moved(
+        static_cast<velk::Result<Tracked, int> &&>(ok));
     velk::Result<int, Tracked> err = velk::Err(Tracked(2));
     EXPECT_EQ(moved.value_ref().v, 1);
     EXPECT_EQ(err.error_ref().v, 2);
@@ -103,11 +108,11 @@ TEST(Option, TakeAndReplaceKeepOwnership) {
 
 TEST(Option, ReferenceFormIsOnePointer) {
   int x = 5;
-  velk::Option<int&> r = velk::SomeRef(x);
-  static_assert(sizeof(r) == sizeof(int*));
+  velk::Option<int &> r = velk::SomeRef(x);
+  static_assert(sizeof(r) == sizeof(int *));
   r.unwrap() = 6;
   EXPECT_EQ(x, 6);
-  EXPECT_TRUE((velk::Option<int&>(velk::None)).is_none());
+  EXPECT_TRUE((velk::Option<int &>(velk::None)).is_none());
 }
 
 } // namespace
