@@ -114,6 +114,31 @@ BENCHMARK_TEMPLATE(BM_MutexContended, StdMutex)
     ->Threads(8)
     ->UseRealTime();
 
+// As above with a longer critical section (a chain of dependent multiplies,
+// some hundred nanoseconds), where waiting it out by spinning pays off more.
+constexpr int SECTION_STEPS = 200;
+
+template <class L> void BM_MutexContendedLongSection(benchmark::State &state) {
+  Shared<L> &s = shared<L>();
+  for (auto _ : state) {
+    s.lock.lock();
+    uint64_t x = s.counter;
+    for (int i = 0; i < SECTION_STEPS; ++i)
+      x = x * 6364136223846793005u + 1;
+    benchmark::DoNotOptimize(s.counter = x);
+    s.lock.unlock();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_MutexContendedLongSection, VelkMutex)
+    ->Threads(2)
+    ->Threads(8)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_MutexContendedLongSection, PthreadMutex)
+    ->Threads(2)
+    ->Threads(8)
+    ->UseRealTime();
+
 // Nine reads to one write per thread, reading or bumping the counter.
 constexpr uint64_t WRITE_EVERY = 10;
 

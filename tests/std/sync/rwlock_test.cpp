@@ -3,14 +3,17 @@
 #include "std/src/sys/sync/rwlock/futex.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/std/sync/eventually.h"
 #include "tests/std/sync/stress_scale.h"
+#include "tests/support/child_process.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -212,6 +215,26 @@ TEST(RwLock, MixedReadersAndWritersKeepTheInvariant) {
   EXPECT_EQ(a.load(), uint64_t{WRITERS} * static_cast<uint64_t>(iterations));
   EXPECT_EQ(b.load(), a.load());
   EXPECT_EQ(lock.state_bits(), 0u);
+}
+
+TEST(RwLockChild, ReaderBeyondTheLimitPanics) {
+  for (const char *lock : {"raw", "poison"}) {
+    SCOPED_TRACE(lock);
+    velk_test::ChildOptions options;
+    options.args = {lock};
+    velk_test::ChildResult r =
+        velk_test::run_child("std_sync_too_many_readers", options);
+    EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+    EXPECT_EQ(r.stdout_text, "at limit\n");
+    // The location is the library's; the message is fixed.
+    size_t line_end = r.stderr_text.find('\n');
+    ASSERT_NE(line_end, std::string::npos) << r.stderr_text;
+    EXPECT_TRUE(std::regex_match(r.stderr_text.substr(0, line_end),
+                                 std::regex("panicked at .*:[0-9]+:[0-9]+:")))
+        << r.stderr_text;
+    EXPECT_EQ(r.stderr_text.substr(line_end + 1),
+              "too many active read locks on RwLock\n");
+  }
 }
 
 } // namespace
