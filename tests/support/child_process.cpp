@@ -91,9 +91,20 @@ ChildResult run_program(const std::string &path, const ChildOptions &options) {
     argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // Entries of options.env replace inherited ones of the same name.
   std::vector<std::string> env_store;
+  auto overridden = [&](const char *entry) {
+    for (const auto &e : options.env) {
+      size_t eq = e.find('=');
+      if (eq != std::string::npos &&
+          std::strncmp(entry, e.c_str(), eq + 1) == 0)
+        return true;
+    }
+    return false;
+  };
   for (char **e = environ; *e != nullptr; ++e)
-    env_store.emplace_back(*e);
+    if (!overridden(*e))
+      env_store.emplace_back(*e);
   for (const auto &e : options.env)
     env_store.push_back(e);
   std::vector<char *> envp;

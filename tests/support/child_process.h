@@ -11,7 +11,7 @@ struct ChildOptions {
   std::vector<std::string> args;
   // Descriptors to close in the child before it starts (0, 1, 2, ...).
   std::vector<int> close_fds;
-  // Extra environment entries "NAME=value".
+  // Environment entries "NAME=value", replacing inherited ones of that name.
   std::vector<std::string> env;
   // Text fed to the child's standard input (closed after).
   std::string stdin_text;
