@@ -160,6 +160,15 @@ TEST(PoisonMutex, MovedGuardUnlocksOnce) {
   EXPECT_EQ(PoisonTestPeer::raw_state(m), RawMutex::UNLOCKED);
 }
 
+TEST(PoisonMutex, AssigningAGuardReleasesTheOneHeld) {
+  Mutex<int> a{1}, b{2};
+  MutexGuard<int> g = a.lock().unwrap();
+  g = b.lock().unwrap();
+  EXPECT_EQ(PoisonTestPeer::raw_state(a), RawMutex::UNLOCKED);
+  EXPECT_EQ(PoisonTestPeer::raw_state(b), RawMutex::LOCKED);
+  EXPECT_EQ(*g, 2);
+}
+
 TEST(PoisonMutex, TryLockWouldBlockWhileHeld) {
   Mutex<int> m{5};
   MutexGuard<int> held = m.lock().unwrap();
@@ -286,6 +295,24 @@ TEST(PoisonCondvar, WaitWhileSeesTheNotifiedChange) {
   cv.notify_one();
   waiter.join();
   EXPECT_TRUE(done.load());
+}
+
+TEST(PoisonCondvar, WaitLoopReassignsItsGuard) {
+  Mutex<int> m{0};
+  Condvar cv;
+  std::thread producer([&] {
+    for (int i = 1; i <= 3; ++i) {
+      velk_test::settle();
+      *m.lock().unwrap() = i;
+      cv.notify_one();
+    }
+  });
+  MutexGuard<int> g = m.lock().unwrap();
+  while (*g < 3)
+    g = cv.wait(static_cast<MutexGuard<int> &&>(g)).unwrap();
+  EXPECT_EQ(*g, 3);
+  EXPECT_NE(PoisonTestPeer::raw_state(m), RawMutex::UNLOCKED);
+  producer.join();
 }
 
 TEST(PoisonCondvar, WaitTimeoutReportsTheTimeOut) {

@@ -88,13 +88,18 @@ public:
   }
   MutexGuard(const MutexGuard &) = delete;
   MutexGuard &operator=(const MutexGuard &) = delete;
-  MutexGuard &operator=(MutexGuard &&) = delete;
-  ~MutexGuard() {
-    if (lock == nullptr)
-      return;
-    lock->poison.done(poison);
-    lock->inner.unlock();
+  // Releases the lock this guard holds, if any, and takes over `other`'s;
+  // what lets a waiting loop write `g = cv.wait(move(g)).unwrap()`.
+  MutexGuard &operator=(MutexGuard &&other) noexcept {
+    if (this != &other) {
+      release();
+      lock = other.lock;
+      poison = other.poison;
+      other.lock = nullptr;
+    }
+    return *this;
   }
+  ~MutexGuard() { release(); }
 
   T &operator*() const { return lock->data; }
   T *operator->() const { return &lock->data; }
@@ -104,6 +109,14 @@ private:
   friend class condvar::Condvar;
 
   MutexGuard(Mutex<T> *owner, Guard taken) : lock(owner), poison(taken) {}
+
+  void release() {
+    if (lock == nullptr)
+      return;
+    lock->poison.done(poison);
+    lock->inner.unlock();
+    lock = nullptr;
+  }
 
   // Wraps a lock just taken, reporting poisoning.
   static LockResult<MutexGuard> acquired(Mutex<T> &m) {
