@@ -28,19 +28,25 @@ static Option<timespec> deadline_after(Duration timeout) {
 // through it for FUTEX_WAIT_BITSET or FUTEX_WAKE.
 static bool wait_on(const void *word, u32 (*load)(const void *), u32 expected,
                     Option<Duration> timeout) {
+  // A word that has already moved on needs neither a clock read nor a call.
+  if (load(word) != expected)
+    return true;
+  // The deadline is fixed once, so that interrupted waits resume towards it
+  // rather than starting the time-out afresh.
   Option<timespec> deadline = None;
   if (timeout.is_some())
     deadline = deadline_after(*timeout);
   const timespec *deadline_ptr = deadline.as_ptr();
   for (;;) {
-    if (load(word) != expected)
-      return true;
     long r = syscall(SYS_futex, word, FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG,
                      expected, deadline_ptr, nullptr, FUTEX_BITSET_MATCH_ANY);
     if (r < 0) {
       int err = errno;
-      if (err == EINTR)
+      if (err == EINTR) {
+        if (load(word) != expected)
+          return true;
         continue;
+      }
       if (err == ETIMEDOUT)
         return false;
     }
