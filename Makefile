@@ -16,7 +16,7 @@ setup-qemu:
 demo: setup
 	cmake --preset native
 	cmake --build --preset native --target velk_demo
-	./build/native/velk_demo
+	./build/native/examples/velk_demo
 
 test: setup-qemu
 	@bash scripts/run_suites.sh native aarch64 asan fuzz
