@@ -11,10 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/num.h"
+#include "tests/support/fmt_sink.h"
 #include "tests/support/int_reference.h"
 
 namespace {
@@ -24,21 +26,12 @@ namespace ref = velk_test::int_reference;
 using ref::Form;
 using U128 = unsigned __int128;
 
-struct StringSink {
-  std::string out;
-  fmt::Result write_str(velk::Str s) {
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
-
 template <template <class> class Trait, class T>
 std::string render(T value, fmt::FormattingOptions o) {
-  StringSink sink;
-  fmt::Formatter f(fmt::Write::from(sink), o);
-  if (Trait<T>::fmt(value, f).is_err())
+  std::optional<std::string> text = velk_test::try_render<Trait>(value, o);
+  if (!text)
     __builtin_trap();
-  return sink.out;
+  return *text;
 }
 
 template <class T>

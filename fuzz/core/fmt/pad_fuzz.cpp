@@ -16,19 +16,14 @@
 #include "core/src/char/char.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/str/count.h"
+#include "tests/support/fmt_sink.h"
 
 namespace {
 
 namespace fmt = velk::core::fmt;
 namespace flags = velk::core::fmt::flags;
 
-struct StringSink {
-  std::string out;
-  fmt::Result write_str(velk::Str s) {
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
+using velk_test::StringSink;
 
 uint32_t read_le(const uint8_t *p, size_t n, size_t at, size_t len) {
   uint32_t v = 0;

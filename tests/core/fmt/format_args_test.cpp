@@ -10,20 +10,17 @@
 #include <vector>
 
 #include "tests/core/fmt/sinks.h"
+#include "tests/support/fmt_render.h"
 
 namespace {
 
 namespace fmt = velk::core::fmt;
 namespace rt = velk::core::fmt::rt;
 namespace flags = velk::core::fmt::flags;
-using fmt_test::StringSink;
 using velk::Str;
+using velk_test::StringSink;
 
-template <fmt::FormatString S, class... A> std::string render(const A &...a) {
-  StringSink sink;
-  EXPECT_TRUE(velk::write<S>(sink, a...).is_ok()) << S.text;
-  return sink.out;
-}
+using velk_test::render;
 
 struct Case {
   std::string format;

@@ -1,5 +1,6 @@
-// Sinks for the formatting tests: one that collects text, one that also
-// records every call it receives, and one that fails on a chosen call.
+// Sinks for the formatting tests: the shared one that collects text, one
+// that also records every call it receives, and one that fails on a chosen
+// call.
 #pragma once
 
 #include <string>
@@ -7,18 +8,14 @@
 
 #include "core/src/char/char.h"
 #include "core/src/fmt/formatter.h"
+#include "tests/support/fmt_sink.h"
 
 namespace fmt_test {
 
 namespace fmt = velk::core::fmt;
 
-struct StringSink {
-  std::string out;
-  fmt::Result write_str(velk::Str s) {
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
+using velk_test::options;
+using velk_test::StringSink;
 
 // Logs "s:<text>" for each write_str and "c:<utf-8>" for each write_char.
 struct RecordingSink {
@@ -54,14 +51,5 @@ struct FailingSink {
     return velk::Ok();
   }
 };
-
-inline fmt::FormattingOptions options(uint32_t flags, uint16_t width = 0,
-                                      uint16_t precision = 0) {
-  fmt::FormattingOptions o;
-  o.flags = flags;
-  o.width = width;
-  o.precision = precision;
-  return o;
-}
 
 } // namespace fmt_test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/fmt_num/render.h"
+#include "tests/support/fmt_render.h"
 #include "tests/support/int_reference.h"
 
 namespace {
@@ -23,9 +23,9 @@ namespace {
 namespace fmt = velk::core::fmt;
 namespace flags = velk::core::fmt::flags;
 namespace ref = velk_test::int_reference;
-using num_test::options;
-using num_test::render;
 using ref::Form;
+using velk_test::options;
+using velk_test::render;
 using U128 = unsigned __int128;
 using I128 = __int128;
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/fmt/formatter.h"
+#include "tests/support/fmt_render.h"
 
 namespace {
 
@@ -22,14 +23,6 @@ namespace fmt = velk::core::fmt;
 
 constexpr uint64_t U64_MAX = std::numeric_limits<uint64_t>::max();
 constexpr int NONE = -1;
-
-struct Collect {
-  std::string out;
-  fmt::Result write_str(velk::Str s) {
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
 
 struct DebugCase {
   uint64_t secs;
@@ -61,11 +54,8 @@ FormattingOptions options_of(const DebugCase &c) {
 }
 
 std::string render(const DebugCase &c) {
-  Collect sink;
-  Formatter f(Write::from(sink), options_of(c));
-  fmt::Result r = fmt::Debug<Duration>::fmt(Duration(c.secs, c.nanos), f);
-  EXPECT_TRUE(r.is_ok());
-  return sink.out;
+  return velk_test::render<fmt::Debug>(Duration(c.secs, c.nanos),
+                                       options_of(c));
 }
 
 constexpr DebugCase UNIT_CASES[] = {
@@ -175,7 +165,7 @@ TEST(DurationDebug, StopsAtTheFirstWriteError) {
   // Fill before and after, sign, integer, point, digits, zeros and suffix:
   // a failure at each of the writes the rendering makes.
   const DebugCase c = {1, 500'000'000, 12, 24, '^', true, '*', ""};
-  Collect full;
+  velk_test::StringSink full;
   Formatter ff(Write::from(full), options_of(c));
   ASSERT_TRUE(fmt::Debug<Duration>::fmt(Duration(c.secs, c.nanos), ff).is_ok());
   ASSERT_EQ(full.out, "****+1.500000000000s****");

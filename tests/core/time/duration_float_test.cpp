@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/fmt/formatter.h"
+#include "tests/support/fmt_render.h"
 
 namespace {
 
@@ -239,14 +240,6 @@ TEST(DurationFloat, ScalingByFloats) {
   EXPECT_TRUE(std::isinf(Duration(1, 0).div_duration_f64(Duration::ZERO)));
 }
 
-struct Collect {
-  std::string out;
-  velk::core::fmt::Result write_str(velk::Str s) {
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
-
 TEST(DurationFloat, ErrorTexts) {
   struct TextCase {
     Kind kind;
@@ -262,11 +255,7 @@ TEST(DurationFloat, ErrorTexts) {
     TryFromFloatSecsError e{c.kind};
     EXPECT_EQ(std::string(e.description().as_ptr(), e.description().len()),
               c.text);
-    Collect sink;
-    velk::core::fmt::Formatter f(velk::core::fmt::Write::from(sink));
-    ASSERT_TRUE(
-        (velk::core::fmt::Display<TryFromFloatSecsError>::fmt(e, f).is_ok()));
-    EXPECT_EQ(sink.out, c.text);
+    EXPECT_EQ(velk_test::render<velk::core::fmt::Display>(e), c.text);
   }
   EXPECT_EQ(static_cast<int>(Kind::Negative), 0);
   EXPECT_EQ(static_cast<int>(Kind::OverflowOrNan), 1);

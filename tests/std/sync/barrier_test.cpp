@@ -11,27 +11,15 @@
 #include "core/src/fmt/format_args.h"
 #include "tests/std/sync/eventually.h"
 #include "tests/std/sync/stress_scale.h"
+#include "tests/support/fmt_render.h"
 #include "gtest/gtest.h"
 
 namespace {
 
-namespace fmt = velk::core::fmt;
 using velk::std::sync::Barrier;
 using velk::std::sync::BarrierWaitResult;
 
-struct StringSink {
-  std::string out;
-  fmt::Result write_str(velk::Str s) {
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
-
-template <fmt::FormatString S, class T> std::string render(const T &value) {
-  StringSink sink;
-  EXPECT_TRUE(velk::write<S>(sink, value).is_ok());
-  return sink.out;
-}
+using velk_test::render;
 
 constinit Barrier STATIC_BARRIER{3};
 

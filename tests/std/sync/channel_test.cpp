@@ -11,26 +11,14 @@
 
 #include "core/src/fmt/format_args.h"
 #include "std/src/sync/mpmc/waker.h"
+#include "tests/support/fmt_render.h"
 #include "gtest/gtest.h"
 
 namespace {
 
-namespace fmt = velk::core::fmt;
 namespace mpmc = velk::std::sync::mpmc;
 
-struct StringSink {
-  std::string out;
-  fmt::Result write_str(velk::Str s) {
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
-
-template <fmt::FormatString S, class T> std::string render(const T &value) {
-  StringSink sink;
-  EXPECT_TRUE(velk::write<S>(sink, value).is_ok());
-  return sink.out;
-}
+using velk_test::render;
 
 struct ErrorCase {
   std::string display;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/fmt/formatter.h"
+#include "tests/support/fmt_render.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ SystemTime at(int64_t secs, uint32_t nsec) {
   return SystemTime::from_inner(sys_time::SystemTime{
       sys_time::Timespec(secs, Nanoseconds::new_unchecked(nsec))});
 }
-
-struct Collect {
-  std::string out;
-  velk::core::fmt::Result write_str(velk::Str s) {
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
 
 TEST(SystemTime, NowAgreesWithTheCLibrarysClock) {
   ::time_t before = ::time(nullptr);
@@ -94,11 +87,8 @@ TEST(SystemTime, ErrorOfALaterArgumentHoldsThePositiveDifference) {
   ASSERT_TRUE(r.is_err());
   EXPECT_EQ(r.error_ref().duration(), Duration(2, 250'000'000));
 
-  Collect text;
-  velk::core::fmt::Formatter f(velk::core::fmt::Write::from(text));
-  ASSERT_TRUE((velk::core::fmt::Display<SystemTimeError>::fmt(r.error_ref(), f)
-                   .is_ok()));
-  EXPECT_EQ(text.out, "second time provided was later than self");
+  EXPECT_EQ(velk_test::render<velk::core::fmt::Display>(r.error_ref()),
+            "second time provided was later than self");
 }
 
 TEST(SystemTime, ElapsedOfAFutureTimeIsAnError) {

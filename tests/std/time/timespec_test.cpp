@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/fmt/formatter.h"
+#include "tests/support/fmt_render.h"
 
 namespace {
 
@@ -54,14 +55,6 @@ std::string show(Timespec t) {
          std::to_string(t.tv_nsec.as_inner()) + ")";
 }
 
-struct Collect {
-  std::string out;
-  velk::core::fmt::Result write_str(velk::Str s) {
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
-
 struct RawCase {
   int64_t secs;
   int64_t nsec;
@@ -92,11 +85,8 @@ TEST(Timespec, NewAcceptsOnlyFractionsBelowOneSecond) {
     const velk::std::io::Error &e = r.error_ref();
     EXPECT_EQ(e.kind(), velk::std::io::ErrorKind::InvalidData);
     EXPECT_TRUE(e.raw_os_error().is_none());
-    Collect text;
-    velk::core::fmt::Formatter f(velk::core::fmt::Write::from(text));
-    ASSERT_TRUE(
-        (velk::core::fmt::Display<velk::std::io::Error>::fmt(e, f).is_ok()));
-    EXPECT_EQ(text.out, "invalid timestamp");
+    EXPECT_EQ(velk_test::render<velk::core::fmt::Display>(e),
+              "invalid timestamp");
   }
 }
 
