@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velk_test {
@@ -47,5 +48,14 @@ ChildResult run_program(const std::string &path,
 // Starts the child program `name` (see child_path) and waits for it.
 ChildResult run_child(const std::string &name,
                       const ChildOptions &options = {});
+
+// Starts the child program `name` with the arguments `args` and otherwise
+// default options, and waits for it.
+inline ChildResult run_child_with_args(const std::string &name,
+                                       std::vector<std::string> args) {
+  ChildOptions options;
+  options.args = std::move(args);
+  return run_child(name, options);
+}
 
 } // namespace velk_test

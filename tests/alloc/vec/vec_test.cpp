@@ -3,12 +3,15 @@
 #include "alloc/src/string.h"
 #include "alloc/src/vec/vec.h"
 #include "tests/support/child_process.h"
+#include "tests/support/panic_report.h"
 
 #include <csignal>
 #include <cstdint>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <regex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -262,13 +265,11 @@ const IndexPanicCase INDEX_PANICS[] = {
 TEST(Vec, IndexContractViolationsPanic) {
   for (const IndexPanicCase &c : INDEX_PANICS) {
     SCOPED_TRACE(c.operation);
-    velk_test::ChildOptions options;
-    options.args = {c.operation};
     velk_test::ChildResult r =
-        velk_test::run_child("alloc_vec_index_panic", options);
+        velk_test::run_child_with_args("alloc_vec_index_panic", {c.operation});
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
-    EXPECT_THAT(r.stderr_text,
-                testing::HasSubstr(std::string(":\n") + c.message + "\n"));
+    std::regex report(velk_test::panic_report(c.message));
+    EXPECT_TRUE(std::regex_search(r.stderr_text, report)) << r.stderr_text;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/panic_report.h"
 
 namespace {
 
@@ -33,14 +34,11 @@ constexpr PanicCase PANIC_CASES[] = {
 TEST(DurationPanic, EachBrokenContractPanicsWithItsMessage) {
   for (const PanicCase &c : PANIC_CASES) {
     SCOPED_TRACE(c.operation);
-    velk_test::ChildOptions options;
-    options.args = {c.operation};
-    velk_test::ChildResult r =
-        velk_test::run_child("core_time_duration_panic", options);
+    velk_test::ChildResult r = velk_test::run_child_with_args(
+        "core_time_duration_panic", {c.operation});
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
     // The location varies with the build; the message line is exact.
-    std::regex report("panicked at [^\\n]+:[0-9]+:[0-9]+:\\n" +
-                      std::string(c.message) + "\\n");
+    std::regex report(velk_test::panic_report(c.message));
     EXPECT_TRUE(std::regex_search(r.stderr_text, report)) << r.stderr_text;
   }
 }

@@ -15,6 +15,7 @@
 
 #include "tests/std/sync/eventually.h"
 #include "tests/support/child_process.h"
+#include "tests/support/panic_report.h"
 
 namespace {
 
@@ -185,14 +186,12 @@ constexpr PoisonCase POISON_CASES[] = {{"call_once"}, {"wait"}};
 
 TEST(Once, PoisonedOncePanicsInCallOnceAndWait) {
   const std::regex expected(
-      "panicked at [^\n]*once_poisoned\\.cpp:[0-9]+:[0-9]+:\n"
-      "Once instance has previously been poisoned\n");
+      velk_test::panic_report("Once instance has previously been poisoned",
+                              "[^\n]*once_poisoned\\.cpp"));
   for (const PoisonCase &c : POISON_CASES) {
     SCOPED_TRACE(c.scenario);
-    velk_test::ChildOptions options;
-    options.args = {c.scenario};
     velk_test::ChildResult r =
-        velk_test::run_child("std_sync_once_poisoned", options);
+        velk_test::run_child_with_args("std_sync_once_poisoned", {c.scenario});
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
     EXPECT_TRUE(std::regex_match(r.stderr_text, expected)) << r.stderr_text;
     EXPECT_EQ(r.stdout_text, "poisoned\n");

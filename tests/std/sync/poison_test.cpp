@@ -22,6 +22,7 @@
 #include "tests/std/sync/eventually.h"
 #include "tests/std/sync/stress_scale.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fmt_render.h"
 #include "gtest/gtest.h"
 
 namespace velk::std::sync::poison::detail {
@@ -53,7 +54,6 @@ struct PoisonTestPeer {
 namespace {
 
 namespace poison = velk::std::sync::poison;
-namespace fmt = velk::core::fmt;
 using poison::detail::PoisonTestPeer;
 using velk::core::time::Duration;
 using velk::std::sync::Condvar;
@@ -62,19 +62,7 @@ using velk::std::sync::MutexGuard;
 using velk::std::sync::RwLock;
 using RawMutex = velk::std::sys::sync::mutex::futex::Mutex;
 
-struct StringSink {
-  std::string out;
-  fmt::Result write_str(velk::Str s) {
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
-
-template <fmt::FormatString S, class T> std::string render(const T &value) {
-  StringSink sink;
-  EXPECT_TRUE(velk::write<S>(sink, value).is_ok());
-  return sink.out;
-}
+using velk_test::render;
 
 struct PoisonCase {
   bool panicking_when_taken;
@@ -426,10 +414,8 @@ TEST(PoisonChild, UnwrappingAPoisonedLockPanics) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.entry);
-    velk_test::ChildOptions options;
-    options.args = {c.entry};
     velk_test::ChildResult r =
-        velk_test::run_child("std_sync_lock_poisoned", options);
+        velk_test::run_child_with_args("std_sync_lock_poisoned", {c.entry});
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
     EXPECT_EQ(r.stdout_text, "poisoned\n");
     // The location varies with the source; the message is fixed.

@@ -220,10 +220,8 @@ TEST(RwLock, MixedReadersAndWritersKeepTheInvariant) {
 TEST(RwLockChild, ReaderBeyondTheLimitPanics) {
   for (const char *lock : {"raw", "poison"}) {
     SCOPED_TRACE(lock);
-    velk_test::ChildOptions options;
-    options.args = {lock};
     velk_test::ChildResult r =
-        velk_test::run_child("std_sync_too_many_readers", options);
+        velk_test::run_child_with_args("std_sync_too_many_readers", {lock});
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
     EXPECT_EQ(r.stdout_text, "at limit\n");
     // The location is the library's; the message is fixed.

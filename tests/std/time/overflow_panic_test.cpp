@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/panic_report.h"
 
 namespace {
 
@@ -28,23 +29,18 @@ constexpr PanicCase PANIC_CASES[] = {
 TEST(TimeOverflowPanic, OperatorsPanicWithTheirMessages) {
   for (const PanicCase &c : PANIC_CASES) {
     SCOPED_TRACE(c.operation);
-    velk_test::ChildOptions options;
-    options.args = {c.operation};
-    velk_test::ChildResult r =
-        velk_test::run_child("std_time_overflow_panic", options);
+    velk_test::ChildResult r = velk_test::run_child_with_args(
+        "std_time_overflow_panic", {c.operation});
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
-    std::regex report("panicked at [^\\n]+:[0-9]+:[0-9]+:\\n" +
-                      std::string(c.message) + "\\n");
+    std::regex report(velk_test::panic_report(c.message));
     EXPECT_TRUE(std::regex_search(r.stderr_text, report)) << r.stderr_text;
   }
 }
 
 TEST(TimeOverflowPanic, UnknownOperationDoesNotPanic) {
   // The child's own control path: it exits normally when nothing overflows.
-  velk_test::ChildOptions options;
-  options.args = {"none"};
   velk_test::ChildResult r =
-      velk_test::run_child("std_time_overflow_panic", options);
+      velk_test::run_child_with_args("std_time_overflow_panic", {"none"});
   EXPECT_EQ(r.exit_code(), 3) << r.describe();
   EXPECT_EQ(r.stderr_text, "");
 }
