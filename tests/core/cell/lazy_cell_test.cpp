@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/death_test.h"
+#include "tests/support/live_counts.h"
 
 namespace {
 
@@ -38,27 +39,9 @@ constexpr int forced_twice() {
 }
 static_assert(forced_twice() == 111);
 
-struct Counts {
-  int constructors = 0;
-  int values = 0;
-};
-
-struct Value {
-  Counts *counts;
-  explicit Value(Counts *c) : counts(c) { ++counts->values; }
-  Value(Value &&o) noexcept : counts(o.counts) { ++counts->values; }
-  ~Value() { --counts->values; }
-};
-
-struct Constructor {
-  Counts *counts;
-  explicit Constructor(Counts *c) : counts(c) { ++counts->constructors; }
-  Constructor(Constructor &&o) noexcept : counts(o.counts) {
-    ++counts->constructors;
-  }
-  ~Constructor() { --counts->constructors; }
-  Value operator()() && { return Value(counts); }
-};
+using Counts = velk_test::LiveCounts;
+using Value = velk_test::CountedValue;
+using Constructor = velk_test::CountedConstructor;
 
 TEST(LazyCell, DestroysTheConstructorOrTheValueWhicheverItHolds) {
   Counts counts;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/live_counts.h"
+
 namespace {
 
 using velk::std::sync::LazyLock;
@@ -76,27 +78,9 @@ TEST(LazyLock, RacingThreadsShareOneConstruction) {
 // Counts live constructors and values: an unforced lock destroys its
 // constructor, a forced one its value (the constructor is consumed by the
 // run).
-struct Counts {
-  int constructors = 0;
-  int values = 0;
-};
-
-struct Value {
-  Counts *counts;
-  explicit Value(Counts *c) : counts(c) { ++counts->values; }
-  Value(Value &&o) noexcept : counts(o.counts) { ++counts->values; }
-  ~Value() { --counts->values; }
-};
-
-struct Constructor {
-  Counts *counts;
-  explicit Constructor(Counts *c) : counts(c) { ++counts->constructors; }
-  Constructor(Constructor &&o) noexcept : counts(o.counts) {
-    ++counts->constructors;
-  }
-  ~Constructor() { --counts->constructors; }
-  Value operator()() && { return Value(counts); }
-};
+using Counts = velk_test::LiveCounts;
+using Value = velk_test::CountedValue;
+using Constructor = velk_test::CountedConstructor;
 
 TEST(LazyLock, DestroysTheConstructorOrTheValueWhicheverItHolds) {
   Counts counts;
