@@ -1,9 +1,11 @@
 // Formatting sinks and renderers for tests and fuzz targets: text collected
-// into a std::string, and values rendered through one formatting trait.
+// into a std::string, a sink that fails after a number of writes, and values
+// rendered through one formatting trait or a format string.
 // Free of GoogleTest, so that fuzz targets can use it too; the checking
 // forms for tests are in tests/support/fmt_render.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +20,21 @@ namespace velk_test {
 struct StringSink {
   std::string out;
   velk::core::fmt::Result write_str(velk::Str s) {
+    out.append(s.as_ptr(), s.len());
+    return velk::Ok();
+  }
+};
+
+// Accepts `ok_calls` writes, collecting them, then fails every later one;
+// `calls` counts every write offered, refused ones included.
+struct FailingSink {
+  explicit FailingSink(size_t ok) : ok_calls(ok) {}
+  size_t ok_calls;
+  size_t calls = 0;
+  std::string out;
+  velk::core::fmt::Result write_str(velk::Str s) {
+    if (calls++ >= ok_calls)
+      return velk::Err(velk::core::fmt::Error{});
     out.append(s.as_ptr(), s.len());
     return velk::Ok();
   }

@@ -1,6 +1,5 @@
-// Sinks for the formatting tests: the shared one that collects text, one
-// that also records every call it receives, and one that fails on a chosen
-// call.
+// Sinks for the formatting tests: the shared ones that collect text or fail
+// on a chosen call, and one that also records every call it receives.
 #pragma once
 
 #include <string>
@@ -14,6 +13,7 @@ namespace fmt_test {
 
 namespace fmt = velk::core::fmt;
 
+using velk_test::FailingSink;
 using velk_test::options;
 using velk_test::StringSink;
 
@@ -34,20 +34,6 @@ struct RecordingSink {
     std::string text(buf, n);
     calls.push_back("c:" + text);
     out += text;
-    return velk::Ok();
-  }
-};
-
-// Accepts `ok_calls` writes, then fails every later one.
-struct FailingSink {
-  explicit FailingSink(size_t ok) : ok_calls(ok) {}
-  size_t ok_calls;
-  size_t calls = 0;
-  std::string out;
-  fmt::Result write_str(velk::Str s) {
-    if (calls++ >= ok_calls)
-      return velk::Err(fmt::Error{});
-    out.append(s.as_ptr(), s.len());
     return velk::Ok();
   }
 };

@@ -541,17 +541,7 @@ TEST(IntegerFormatting, RandomOptionsMatchReference) {
   }
 }
 
-// A sink that fails once it has accepted a number of writes.
-struct FailingSink {
-  int writes_left;
-  std::string out;
-  fmt::Result write_str(velk::Str s) {
-    if (writes_left-- <= 0)
-      return velk::Err(fmt::Error{});
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
+using velk_test::FailingSink;
 
 // Whichever write fails, the error reaches the caller, and success is
 // reported only when everything was written.
@@ -590,7 +580,7 @@ TEST(IntegerFormatting, SinkErrorIsPassedOn) {
     SCOPED_TRACE(c.name);
     for (int allowed = 0; allowed < 16; ++allowed) {
       SCOPED_TRACE(testing::Message() << "writes allowed " << allowed);
-      FailingSink sink{allowed, {}};
+      FailingSink sink(static_cast<size_t>(allowed));
       fmt::Formatter f(fmt::Write::from(sink), c.opts);
       bool ok = c.run(f).is_ok();
       EXPECT_EQ(ok, sink.out == c.full) << sink.out;

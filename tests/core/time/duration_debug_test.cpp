@@ -149,18 +149,6 @@ TEST(DurationDebug, SignWidthFillAndAlignment) {
   check_table(PADDING_CASES, std::size(PADDING_CASES));
 }
 
-// A sink that accepts `budget` writes and fails every one after that.
-struct FailAfter {
-  int budget;
-  std::string out;
-  fmt::Result write_str(velk::Str s) {
-    if (budget-- <= 0)
-      return velk::Err(fmt::Error{});
-    out.append(s.as_ptr(), s.len());
-    return velk::Ok();
-  }
-};
-
 TEST(DurationDebug, StopsAtTheFirstWriteError) {
   // Fill before and after, sign, integer, point, digits, zeros and suffix:
   // a failure at each of the writes the rendering makes.
@@ -172,7 +160,7 @@ TEST(DurationDebug, StopsAtTheFirstWriteError) {
 
   for (int budget = 0;; ++budget) {
     SCOPED_TRACE(budget);
-    FailAfter sink{budget, {}};
+    velk_test::FailingSink sink(static_cast<size_t>(budget));
     Formatter f(Write::from(sink), options_of(c));
     fmt::Result r = fmt::Debug<Duration>::fmt(Duration(c.secs, c.nanos), f);
     if (r.is_ok()) {
@@ -183,7 +171,7 @@ TEST(DurationDebug, StopsAtTheFirstWriteError) {
     // and nothing is written after it.
     EXPECT_EQ(full.out.compare(0, sink.out.size(), sink.out), 0);
     EXPECT_LT(sink.out.size(), full.out.size());
-    EXPECT_EQ(sink.budget, -1);
+    EXPECT_EQ(sink.calls, static_cast<size_t>(budget) + 1);
     ASSERT_LT(budget, 100) << "the rendering never succeeds";
   }
 }

@@ -276,10 +276,10 @@ TEST(ErrorDisplay, FailsOnlyWhenTheSinkFails) {
                     Error(ErrorKind::Other, "text"),
                     Error(ErrorKind::Other, Tracked(&drops, "t"))};
   for (const Error &e : errors) {
-    io_test::FailingSink sink;
+    velk_test::FailingSink sink(0);
     velk::core::fmt::Formatter f(velk::core::fmt::Write::from(sink));
     EXPECT_TRUE(velk::core::fmt::Display<Error>::fmt(e, f).is_err());
-    EXPECT_EQ(sink.writes, 1); // the first refusal ends the rendering
+    EXPECT_EQ(sink.calls, 1u); // the first refusal ends the rendering
   }
 }
 

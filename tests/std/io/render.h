@@ -1,5 +1,5 @@
 // Rendering values through their formatting traits into a std::string, with
-// chosen options, and a sink that refuses writes, for the I/O error tests.
+// chosen options, for the I/O error tests.
 #pragma once
 
 #include "core/src/fmt/formatter.h"
@@ -14,15 +14,6 @@ namespace io_test {
 
 using velk_test::render;
 using velk_test::StringSink;
-
-// A sink that refuses every write.
-struct FailingSink {
-  int writes = 0;
-  velk::core::fmt::Result write_str(velk::Str) {
-    ++writes;
-    return velk::Err(velk::core::fmt::Error{});
-  }
-};
 
 template <class T>
 std::string display(const T &value,
