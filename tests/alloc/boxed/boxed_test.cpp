@@ -5,17 +5,12 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 
+#include "tests/support/tracked.h"
+
 namespace {
 
 using velk::Box;
-
-struct Tracked {
-  static inline int live = 0;
-  int v;
-  explicit Tracked(int x) : v(x) { ++live; }
-  Tracked(const Tracked &o) : v(o.v) { ++live; }
-  ~Tracked() { --live; }
-};
+using velk_test::Tracked;
 
 // An empty class with observable construction and destruction.
 struct Marker {

@@ -4,6 +4,7 @@
 #include "alloc/src/vec/vec.h"
 #include "tests/support/child_process.h"
 #include "tests/support/panic_report.h"
+#include "tests/support/tracked.h"
 
 #include <csignal>
 #include <cstdint>
@@ -19,17 +20,7 @@ namespace {
 using velk::usize;
 using velk::Vec;
 
-// Counts live instances, so every element is seen destroyed exactly once.
-struct Tracked {
-  static inline int live = 0;
-  int v;
-  explicit Tracked(int x) : v(x) { ++live; }
-  Tracked(const Tracked &o) : v(o.v) { ++live; }
-  Tracked(Tracked &&o) noexcept : v(o.v) { ++live; }
-  Tracked &operator=(const Tracked &) = default;
-  ~Tracked() { --live; }
-  bool operator==(const Tracked &o) const { return v == o.v; }
-};
+using velk_test::Tracked;
 
 std::vector<int> values(const Vec<Tracked> &v) {
   std::vector<int> out;

@@ -4,17 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/tracked.h"
+
 namespace {
 
-// Counts live instances so tests can see every value destroyed exactly once.
-struct Tracked {
-  static inline int live = 0;
-  int v;
-  explicit Tracked(int x) : v(x) { ++live; }
-  Tracked(const Tracked &o) : v(o.v) { ++live; }
-  Tracked(Tracked &&o) noexcept : v(o.v) { ++live; }
-  ~Tracked() { --live; }
-};
+using velk_test::Tracked;
 
 // An error that is one non-zero word, like the I/O error.
 struct WordError {
