@@ -112,15 +112,23 @@ std::string read_file(const std::string &path) {
   return s.str();
 }
 
+// Starts the child with `closed` descriptors shut and `fault` injected; it
+// writes its report to dir/report.
+velk_test::ChildResult run_fds_child(const velk_test::TempDir &dir,
+                                     const std::vector<int> &closed,
+                                     const char *fault) {
+  velk_test::ChildOptions options;
+  options.close_fds = closed;
+  options.env = {"VELK_TEST_REPORT=" + dir.join("report"),
+                 std::string("VELK_TEST_FAULT=") + fault};
+  return velk_test::run_child("std_rt_fds", options);
+}
+
 TEST(StandardFds, ClosedDescriptorsAreOpenedOnDevNull) {
   for (const FdCase &c : FD_CASES) {
     SCOPED_TRACE(c.name);
     velk_test::TempDir dir;
-    velk_test::ChildOptions options;
-    options.close_fds = c.closed;
-    options.env = {"VELK_TEST_REPORT=" + dir.join("report"),
-                   std::string("VELK_TEST_FAULT=") + c.fault};
-    velk_test::ChildResult r = velk_test::run_child("std_rt_fds", options);
+    velk_test::ChildResult r = run_fds_child(dir, c.closed, c.fault);
     ASSERT_TRUE(r.exited()) << r.describe();
     ASSERT_EQ(r.exit_code(), 0) << r.describe();
     std::string expected = std::string("fd0 ") + c.fd0 + "\nfd1 " + c.fd1 +
@@ -146,11 +154,7 @@ TEST(StandardFds, UnexpectedFailureAbortsWithoutMessage) {
   for (const AbortCase &c : ABORT_CASES) {
     SCOPED_TRACE(c.name);
     velk_test::TempDir dir;
-    velk_test::ChildOptions options;
-    options.close_fds = c.closed;
-    options.env = {"VELK_TEST_REPORT=" + dir.join("report"),
-                   std::string("VELK_TEST_FAULT=") + c.fault};
-    velk_test::ChildResult r = velk_test::run_child("std_rt_fds", options);
+    velk_test::ChildResult r = run_fds_child(dir, c.closed, c.fault);
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
     EXPECT_EQ(r.stderr_text, "");
     EXPECT_EQ(read_file(dir.join("report")), "") << "main ran";

@@ -8,6 +8,7 @@
 #include "std/src/sync/poison/condvar.h"
 #include "std/src/sync/poison/mutex.h"
 #include "std/src/sync/poison/rwlock.h"
+#include "tests/support/child_note.h"
 
 namespace velk::std::sync::poison::detail {
 
@@ -25,10 +26,7 @@ static constinit velk::std::sync::Mutex<int> MUTEX{1};
 static constinit velk::std::sync::RwLock<int> RWLOCK{2};
 static constinit velk::std::sync::Condvar CONDVAR;
 
-static void note(const char *text) {
-  if (write(1, text, std::strlen(text)) < 0)
-    _exit(4);
-}
+using velk_test::note;
 
 int main(int argc, char **argv) {
   if (argc != 2)

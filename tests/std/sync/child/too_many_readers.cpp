@@ -8,6 +8,7 @@
 
 #include "std/src/sync/poison/rwlock.h"
 #include "std/src/sys/sync/rwlock/futex.h"
+#include "tests/support/child_note.h"
 
 using RawRwLock = velk::std::sys::sync::rwlock::futex::RwLock;
 
@@ -20,10 +21,7 @@ static std::atomic<uint32_t> &state_word(void *lock) {
   return *static_cast<std::atomic<uint32_t> *>(lock);
 }
 
-static void note(const char *text) {
-  if (write(1, text, std::strlen(text)) < 0)
-    _exit(4);
-}
+using velk_test::note;
 
 int main(int argc, char **argv) {
   if (argc != 2)
