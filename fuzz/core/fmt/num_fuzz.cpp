@@ -16,6 +16,7 @@
 
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/num.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/support/fmt_sink.h"
 #include "tests/support/int_reference.h"
 
@@ -74,13 +75,7 @@ template <class T> void check(U128 bits, Form form, fmt::FormattingOptions o) {
     __builtin_trap();
 }
 
-uint64_t read_le(const uint8_t *data, size_t size, size_t at, size_t n) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < n; ++i)
-    if (at + i < size)
-      v |= static_cast<uint64_t>(data[at + i]) << (8 * i);
-  return v;
-}
+using velk_fuzz::read_le;
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "core/src/char/char.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/str/count.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/support/fmt_sink.h"
 
 namespace {
@@ -25,13 +26,7 @@ namespace flags = velk::core::fmt::flags;
 
 using velk_test::StringSink;
 
-uint32_t read_le(const uint8_t *p, size_t n, size_t at, size_t len) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < len; ++i)
-    if (at + i < n)
-      v |= static_cast<uint32_t>(p[at + i]) << (8 * i);
-  return v;
-}
+using velk_fuzz::read_le;
 
 // The scalar values of valid UTF-8 as (start, length) byte ranges, or false.
 bool decode(const std::string &s, std::vector<std::pair<size_t, size_t>> &out) {
@@ -100,7 +95,7 @@ std::string reference_pad(const std::string &text,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fmt::FormattingOptions o;
-  o.flags = read_le(data, size, 0, 4);
+  o.flags = static_cast<uint32_t>(read_le(data, size, 0, 4));
   if (!velk::core::char_::is_scalar_value(o.flags & flags::FILL_MASK))
     o.flags = (o.flags & ~flags::FILL_MASK) | ' ';
   o.width = static_cast<uint16_t>(read_le(data, size, 4, 2) & 0x0FFF);
