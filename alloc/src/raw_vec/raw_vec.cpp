@@ -132,22 +132,28 @@ RawVecInner::grow_exact(usize len, usize additional, Layout elem) {
 
 // The old block is described by the stride, like every other layout of this
 // buffer, so a reallocation copies whole elements even when the element size
-// is not a multiple of its alignment.
+// is not a multiple of its alignment. This runs on every growth step of
+// every string and vector, so it works on plain sizes rather than going
+// through layout_array and current_memory.
 Result<u8 *, TryReserveError> RawVecInner::finish_grow(usize new_cap,
                                                        Layout elem) const {
-  VELK_TRY_ASSIGN(Layout new_layout, layout_array(new_cap, elem));
-  Option<Allocation> current = current_memory(elem);
+  usize stride = elem.stride();
+  usize new_size;
+  if (__builtin_mul_overflow(new_cap, stride, &new_size) ||
+      new_size > Layout::max_size_for_align(elem.align))
+    return Err(TryReserveError::capacity_overflow());
   u8 *block;
   // Growth only enlarges, so a current block implies a non-zero new size.
-  if (current.is_some()) {
-    block = alloc::realloc(current->ptr, current->layout, new_layout.size);
-  } else if (new_layout.size == 0) {
+  if (cap != 0 && elem.size != 0) {
+    // The product was checked when the block was allocated.
+    block = alloc::realloc(ptr, Layout{cap * stride, elem.align}, new_size);
+  } else if (new_size == 0) {
     return Ok(alloc::dangling(elem.align));
   } else {
-    block = alloc::alloc(new_layout);
+    block = alloc::alloc(Layout{new_size, elem.align});
   }
-  if (block == nullptr)
-    return Err(TryReserveError::alloc_error(new_layout));
+  if (VELK_UNLIKELY(block == nullptr))
+    return Err(TryReserveError::alloc_error(Layout{new_size, elem.align}));
   return Ok(block);
 }
 
@@ -181,9 +187,8 @@ Result<Unit, TryReserveError> RawVecInner::shrink(usize new_cap, Layout elem) {
 }
 
 void RawVecInner::deallocate(Layout elem) {
-  Option<Allocation> current = current_memory(elem);
-  if (current.is_some())
-    alloc::dealloc(current->ptr, current->layout);
+  if (elem.size != 0 && cap != 0)
+    alloc::dealloc(ptr, Layout{cap * elem.stride(), elem.align});
 }
 
 } // namespace velk::alloc::raw_vec

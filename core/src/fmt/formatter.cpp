@@ -1,6 +1,7 @@
 // The padding operations of `Formatter` and the default sink operations.
 #include "core/src/fmt/formatter.h"
 
+#include "core/src/macros/attributes.h"
 #include "core/src/str/count.h"
 
 namespace velk::core::fmt {
@@ -89,35 +90,53 @@ Result Formatter::pad(Str s) {
   return write_fill(static_cast<u16>(padding - before));
 }
 
-static Result write_sign_and_prefix(Write sink, Option<Char> sign, Str prefix,
+// No sign: a character value that is never written as one.
+static constexpr Char NO_SIGN = 0;
+
+static Result write_sign_and_prefix(Write sink, Char sign, Str prefix,
                                     bool with_prefix) {
-  if (sign.is_some())
-    VELK_TRY(sink.write_char(*sign));
+  if (sign != NO_SIGN)
+    VELK_TRY(sink.write_char(sign));
   if (with_prefix)
     return sink.write_str(prefix);
   return Ok();
 }
 
+// Prefixes are a couple of bytes, so the byte loop of char_count is kept in
+// line here rather than called.
+static usize prefix_char_count(Str prefix) {
+  if (prefix.len() >= WORD_COUNT_THRESHOLD)
+    return str::count::do_count_chars(prefix);
+  usize n = 0;
+  for (usize i = 0; i < prefix.len(); ++i)
+    n += (prefix.byte(i) & 0xC0) != 0x80;
+  return n;
+}
+
 Result Formatter::pad_integral(bool is_nonnegative, Str prefix, Str digits) {
-  usize total = digits.len();
-  Option<Char> sign;
-  if (!is_nonnegative) {
-    sign = Some(Char{'-'});
-    ++total;
-  } else if (sign_plus()) {
-    sign = Some(Char{'+'});
-    ++total;
-  }
+  Char sign = NO_SIGN;
+  if (!is_nonnegative)
+    sign = '-';
+  else if (sign_plus())
+    sign = '+';
+  usize total = digits.len() + (sign != NO_SIGN ? 1 : 0);
   bool with_prefix = alternate();
   if (with_prefix)
-    total += char_count(prefix);
+    total += prefix_char_count(prefix);
 
-  if (total >= opts.width) {
-    VELK_TRY(write_sign_and_prefix(buf, sign, prefix, with_prefix));
-    return buf.write_str(digits);
-  }
+  // The common case, no padding, writes straight to the sink.
+  if (VELK_UNLIKELY(total < opts.width))
+    return pad_integral_padded(sign, prefix, with_prefix, digits,
+                               static_cast<u16>(opts.width - total));
+  if (sign != NO_SIGN)
+    VELK_TRY(buf.write_char(sign));
+  if (with_prefix)
+    VELK_TRY(buf.write_str(prefix));
+  return buf.write_str(digits);
+}
 
-  u16 padding = static_cast<u16>(opts.width - total);
+Result Formatter::pad_integral_padded(Char sign, Str prefix, bool with_prefix,
+                                      Str digits, u16 padding) {
   if (sign_aware_zero_pad()) {
     FormattingOptions saved = opts;
     opts.flags = (opts.flags & KEPT_FOR_ZERO_PAD) | ZERO_PAD_FLAGS;

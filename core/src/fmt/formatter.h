@@ -407,6 +407,11 @@ private:
 
   // `count` fill characters, one write_char each.
   Result write_fill(u16 count);
+  // pad_integral once `padding` (> 0) fill or zero characters are needed;
+  // `sign` is 0 for none. Out of line to keep the unpadded path short.
+  [[gnu::noinline]] Result pad_integral_padded(Char sign, Str prefix,
+                                               bool with_prefix, Str digits,
+                                               u16 padding);
   // The share of `padding` that goes before the content; `fallback` stands
   // in for an unspecified alignment.
   [[nodiscard]] u16 padding_before(u16 padding, Alignment fallback) const;

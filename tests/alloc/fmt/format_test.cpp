@@ -46,6 +46,63 @@ TEST(Format, StringSinkAppendsAndNeverFails) {
   EXPECT_EQ(text(s), "start: text\xC3\xA9 007|false");
 }
 
+// Every text length up to past the short-copy sizes, appended at every
+// offset of a block that either has room or must grow: the contents match a
+// plain byte copy and the capacity follows the string's own growth.
+TEST(Format, StringSinkCopiesEveryLengthInPlaceAndWhileGrowing) {
+  std::string source;
+  for (int i = 0; i < 40; ++i)
+    source.push_back(static_cast<char>('A' + i % 26));
+  for (size_t room : {size_t{0}, size_t{64}}) {
+    for (size_t before = 0; before < 20; ++before) {
+      for (size_t n = 0; n <= source.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "room " << room << ", offset "
+                                        << before << ", length " << n);
+        String s = String::with_capacity(room);
+        String replay = String::with_capacity(room);
+        std::string head(before, '.');
+        s.push_str(Str(head.data(), head.size()));
+        replay.push_str(Str(head.data(), head.size()));
+        const Str piece(source.data(), n);
+        ASSERT_TRUE(velk::alloc::fmt::string_sink(s).write_str(piece).is_ok());
+        replay.push_str(piece);
+        EXPECT_EQ(text(s), head + source.substr(0, n));
+        EXPECT_EQ(s.capacity(), replay.capacity());
+      }
+    }
+  }
+}
+
+// Characters land the same whether the block is full or has room, for one
+// to four UTF-8 bytes.
+TEST(Format, StringSinkWritesCharactersAtTheCapacityEdge) {
+  struct Encoded {
+    char32_t c;
+    std::string utf8;
+  };
+  const Encoded chars[] = {{U'a', "a"},
+                           {U'\x7F', "\x7F"},
+                           {U'\u00E9', "\xC3\xA9"},
+                           {U'\u20AC', "\xE2\x82\xAC"},
+                           {U'\U0001F600', "\xF0\x9F\x98\x80"}};
+  for (const Encoded &e : chars) {
+    for (size_t len = 0; len <= 9; ++len) {
+      SCOPED_TRACE(testing::Message()
+                   << e.utf8.size() << "-byte character after " << len
+                   << " bytes");
+      String s = String::with_capacity(8);
+      String replay = String::with_capacity(8);
+      std::string head(len, 'x');
+      s.push_str(Str(head.data(), head.size()));
+      replay.push_str(Str(head.data(), head.size()));
+      ASSERT_TRUE(velk::alloc::fmt::string_sink(s).write_char(e.c).is_ok());
+      replay.push_str(Str(e.utf8.data(), e.utf8.size()));
+      EXPECT_EQ(text(s), head + e.utf8);
+      EXPECT_EQ(s.capacity(), replay.capacity());
+    }
+  }
+}
+
 fmt::Result writes_nothing(const void *, fmt::Formatter &) {
   return velk::Ok();
 }
