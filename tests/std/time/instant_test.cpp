@@ -5,25 +5,20 @@
 #include <time.h>
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/std/time/time_at.h"
+
 namespace {
 
 using velk::core::time::Duration;
-using velk::core::time::Nanoseconds;
 using velk::std::time::Instant;
-namespace sys_time = velk::std::sys::pal::unix::time;
 
-constexpr int64_t I64_MAX = std::numeric_limits<int64_t>::max();
-constexpr int64_t I64_MIN = std::numeric_limits<int64_t>::min();
-
-Instant at(int64_t secs, uint32_t nsec) {
-  return Instant::from_inner(sys_time::Instant{
-      sys_time::Timespec(secs, Nanoseconds::new_unchecked(nsec))});
-}
+using time_test::I64_MAX;
+using time_test::I64_MIN;
+constexpr auto *at = &time_test::at<Instant>;
 
 TEST(Instant, ReadingsNeverGoBackwards) {
   Instant prev = Instant::now();

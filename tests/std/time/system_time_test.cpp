@@ -5,10 +5,11 @@
 #include <time.h>
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "tests/std/time/time_at.h"
 
 #include "core/src/fmt/formatter.h"
 #include "tests/support/fmt_render.h"
@@ -16,19 +17,14 @@
 namespace {
 
 using velk::core::time::Duration;
-using velk::core::time::Nanoseconds;
 using velk::std::time::SystemTime;
 using velk::std::time::SystemTimeError;
 using velk::std::time::UNIX_EPOCH;
 namespace sys_time = velk::std::sys::pal::unix::time;
 
-constexpr int64_t I64_MAX = std::numeric_limits<int64_t>::max();
-constexpr int64_t I64_MIN = std::numeric_limits<int64_t>::min();
-
-SystemTime at(int64_t secs, uint32_t nsec) {
-  return SystemTime::from_inner(sys_time::SystemTime{
-      sys_time::Timespec(secs, Nanoseconds::new_unchecked(nsec))});
-}
+using time_test::I64_MAX;
+using time_test::I64_MIN;
+constexpr auto *at = &time_test::at<SystemTime>;
 
 TEST(SystemTime, NowAgreesWithTheCLibrarysClock) {
   ::time_t before = ::time(nullptr);
