@@ -55,6 +55,59 @@ RawVecInner RawVecInner::with_capacity(usize capacity, bool zeroed,
   return r.take_value();
 }
 
+// The growth steps proper. The members of RawVecInner are exported, so a
+// call from one to another goes through an interposable symbol and is never
+// inlined; these internal bodies are, which keeps a growth step one call
+// deep with its intermediate results in registers.
+
+// The old block is described by the stride, like every other layout of this
+// buffer, so a reallocation copies whole elements even when the element size
+// is not a multiple of its alignment.
+[[gnu::always_inline]] static inline Result<u8 *, TryReserveError>
+grow_block(const RawVecInner &buf, usize new_cap, Layout elem) {
+  usize stride = elem.stride();
+  usize new_size;
+  if (__builtin_mul_overflow(new_cap, stride, &new_size) ||
+      new_size > Layout::max_size_for_align(elem.align))
+    return Err(TryReserveError::capacity_overflow());
+  u8 *block;
+  // Growth only enlarges, so a current block implies a non-zero new size.
+  if (elem.size != 0 && buf.capacity(elem.size) != 0) {
+    // The product was checked when the block was allocated.
+    block = alloc::realloc(buf.as_ptr(),
+                           Layout{buf.capacity(elem.size) * stride, elem.align},
+                           new_size);
+  } else if (new_size == 0) {
+    return Ok(alloc::dangling(elem.align));
+  } else {
+    block = alloc::alloc(Layout{new_size, elem.align});
+  }
+  if (VELK_UNLIKELY(block == nullptr))
+    return Err(TryReserveError::alloc_error(Layout{new_size, elem.align}));
+  return Ok(block);
+}
+
+[[gnu::always_inline]] static inline Result<Unit, TryReserveError>
+grow_amortized_in(RawVecInner &buf, usize len, usize additional, Layout elem) {
+  // Zero-size elements have unbounded capacity; needing more means the
+  // length itself overflowed.
+  if (elem.size == 0)
+    return Err(TryReserveError::capacity_overflow());
+  usize required;
+  if (__builtin_add_overflow(len, additional, &required))
+    return Err(TryReserveError::capacity_overflow());
+  // cap * stride fits a signed word, so doubling cannot wrap.
+  usize new_cap = buf.capacity(elem.size) * 2;
+  if (required > new_cap)
+    new_cap = required;
+  usize min_cap = min_non_zero_cap(elem.size);
+  if (min_cap > new_cap)
+    new_cap = min_cap;
+  VELK_TRY_ASSIGN(u8 * block, grow_block(buf, new_cap, elem));
+  buf = RawVecInner::from_raw_parts(block, new_cap);
+  return Ok();
+}
+
 Option<RawVecInner::Allocation> RawVecInner::current_memory(Layout elem) const {
   if (elem.size == 0 || cap == 0)
     return None;
@@ -63,14 +116,14 @@ Option<RawVecInner::Allocation> RawVecInner::current_memory(Layout elem) const {
 }
 
 void RawVecInner::grow_one(Layout elem) {
-  auto r = grow_amortized(cap, 1, elem);
+  auto r = grow_amortized_in(*this, cap, 1, elem);
   if (r.is_err())
     handle_error(r.take_error());
 }
 
 void RawVecInner::do_reserve_and_handle(usize len, usize additional,
                                         Layout elem) {
-  auto r = grow_amortized(len, additional, elem);
+  auto r = grow_amortized_in(*this, len, additional, elem);
   if (r.is_err())
     handle_error(r.take_error());
 }
@@ -79,7 +132,7 @@ Result<Unit, TryReserveError>
 RawVecInner::try_reserve(usize len, usize additional, Layout elem) {
   if (!needs_to_grow(len, additional, elem.size))
     return Ok();
-  return grow_amortized(len, additional, elem);
+  return grow_amortized_in(*this, len, additional, elem);
 }
 
 void RawVecInner::reserve_exact(usize len, usize additional, Layout elem) {
@@ -97,24 +150,7 @@ RawVecInner::try_reserve_exact(usize len, usize additional, Layout elem) {
 
 Result<Unit, TryReserveError>
 RawVecInner::grow_amortized(usize len, usize additional, Layout elem) {
-  // Zero-size elements have unbounded capacity; needing more means the
-  // length itself overflowed.
-  if (elem.size == 0)
-    return Err(TryReserveError::capacity_overflow());
-  usize required;
-  if (__builtin_add_overflow(len, additional, &required))
-    return Err(TryReserveError::capacity_overflow());
-  // cap * stride fits a signed word, so doubling cannot wrap.
-  usize new_cap = cap * 2;
-  if (required > new_cap)
-    new_cap = required;
-  usize min_cap = min_non_zero_cap(elem.size);
-  if (min_cap > new_cap)
-    new_cap = min_cap;
-  VELK_TRY_ASSIGN(u8 * block, finish_grow(new_cap, elem));
-  ptr = block;
-  cap = new_cap;
-  return Ok();
+  return grow_amortized_in(*this, len, additional, elem);
 }
 
 Result<Unit, TryReserveError>
@@ -124,37 +160,15 @@ RawVecInner::grow_exact(usize len, usize additional, Layout elem) {
   usize new_cap;
   if (__builtin_add_overflow(len, additional, &new_cap))
     return Err(TryReserveError::capacity_overflow());
-  VELK_TRY_ASSIGN(u8 * block, finish_grow(new_cap, elem));
+  VELK_TRY_ASSIGN(u8 * block, grow_block(*this, new_cap, elem));
   ptr = block;
   cap = new_cap;
   return Ok();
 }
 
-// The old block is described by the stride, like every other layout of this
-// buffer, so a reallocation copies whole elements even when the element size
-// is not a multiple of its alignment. This runs on every growth step of
-// every string and vector, so it works on plain sizes rather than going
-// through layout_array and current_memory.
 Result<u8 *, TryReserveError> RawVecInner::finish_grow(usize new_cap,
                                                        Layout elem) const {
-  usize stride = elem.stride();
-  usize new_size;
-  if (__builtin_mul_overflow(new_cap, stride, &new_size) ||
-      new_size > Layout::max_size_for_align(elem.align))
-    return Err(TryReserveError::capacity_overflow());
-  u8 *block;
-  // Growth only enlarges, so a current block implies a non-zero new size.
-  if (cap != 0 && elem.size != 0) {
-    // The product was checked when the block was allocated.
-    block = alloc::realloc(ptr, Layout{cap * stride, elem.align}, new_size);
-  } else if (new_size == 0) {
-    return Ok(alloc::dangling(elem.align));
-  } else {
-    block = alloc::alloc(Layout{new_size, elem.align});
-  }
-  if (VELK_UNLIKELY(block == nullptr))
-    return Err(TryReserveError::alloc_error(Layout{new_size, elem.align}));
-  return Ok(block);
+  return grow_block(*this, new_cap, elem);
 }
 
 void RawVecInner::shrink_to_fit(usize new_cap, Layout elem) {
