@@ -1,9 +1,17 @@
 // The report a panic leaves on standard error, as a regular expression for
-// tests of child programs: "panicked at <file>:<line>:<column>:\n<message>\n".
+// tests of child programs: "panicked at <file>:<line>:<column>:\n<message>\n",
+// and a table-driven check of a child that panics once per argument.
 #pragma once
 
+#include <csignal>
+#include <regex>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/child_process.h"
 
 namespace velk_test {
 
@@ -27,6 +35,28 @@ inline std::string panic_report(const std::string &message,
                                 const std::string &file_pattern = "[^\n]+") {
   return "panicked at " + file_pattern + ":[0-9]+:[0-9]+:\n" +
          regex_literal(message) + "\n";
+}
+
+// One run of a child that must panic: the argument that picks the broken
+// contract, and the panic's message.
+struct PanicCase {
+  const char *operation;
+  const char *message;
+};
+
+// Starts child `name` once per case with the case's operation as its only
+// argument; each run must die of SIGABRT with the case's panic report on
+// standard error.
+inline void expect_each_run_panics(const std::string &name,
+                                   std::span<const PanicCase> cases) {
+  for (const PanicCase &c : cases) {
+    SCOPED_TRACE(c.operation);
+    ChildResult r = run_child_with_args(name, {c.operation});
+    EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+    // The location varies with the build; the message line is exact.
+    std::regex report(panic_report(c.message));
+    EXPECT_TRUE(std::regex_search(r.stderr_text, report)) << r.stderr_text;
+  }
 }
 
 } // namespace velk_test

@@ -6,12 +6,10 @@
 #include "tests/support/panic_report.h"
 #include "tests/support/tracked.h"
 
-#include <csignal>
 #include <cstdint>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -241,12 +239,7 @@ TEST(Vec, ConstructionAndAccess) {
   EXPECT_EQ(c.len(), 4u);
 }
 
-struct IndexPanicCase {
-  const char *operation;
-  const char *message;
-};
-
-const IndexPanicCase INDEX_PANICS[] = {
+const velk_test::PanicCase INDEX_PANICS[] = {
     {"insert", "insertion index (is 4) should be <= len (is 3)"},
     {"remove", "removal index (is 3) should be < len (is 3)"},
     {"swap_remove", "swap_remove index (is 7) should be < len (is 3)"},
@@ -254,14 +247,7 @@ const IndexPanicCase INDEX_PANICS[] = {
 };
 
 TEST(Vec, IndexContractViolationsPanic) {
-  for (const IndexPanicCase &c : INDEX_PANICS) {
-    SCOPED_TRACE(c.operation);
-    velk_test::ChildResult r =
-        velk_test::run_child_with_args("alloc_vec_index_panic", {c.operation});
-    EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
-    std::regex report(velk_test::panic_report(c.message));
-    EXPECT_TRUE(std::regex_search(r.stderr_text, report)) << r.stderr_text;
-  }
+  velk_test::expect_each_run_panics("alloc_vec_index_panic", INDEX_PANICS);
 }
 
 } // namespace

@@ -1,6 +1,4 @@
 // Duration's contract violations end the process with their panic messages.
-#include <csignal>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,10 +8,7 @@
 
 namespace {
 
-struct PanicCase {
-  const char *operation;
-  const char *message;
-};
+using velk_test::PanicCase;
 
 constexpr PanicCase PANIC_CASES[] = {
     {"new", "overflow in Duration::new"},
@@ -32,15 +27,7 @@ constexpr PanicCase PANIC_CASES[] = {
 };
 
 TEST(DurationPanic, EachBrokenContractPanicsWithItsMessage) {
-  for (const PanicCase &c : PANIC_CASES) {
-    SCOPED_TRACE(c.operation);
-    velk_test::ChildResult r = velk_test::run_child_with_args(
-        "core_time_duration_panic", {c.operation});
-    EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
-    // The location varies with the build; the message line is exact.
-    std::regex report(velk_test::panic_report(c.message));
-    EXPECT_TRUE(std::regex_search(r.stderr_text, report)) << r.stderr_text;
-  }
+  velk_test::expect_each_run_panics("core_time_duration_panic", PANIC_CASES);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 // The panicking time operators end the process with their fixed messages;
 // the wall clock uses the monotonic clock's wording.
-#include <csignal>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,10 +12,7 @@ namespace {
 constexpr const char *ADD = "overflow when adding duration to instant";
 constexpr const char *SUB = "overflow when subtracting duration from instant";
 
-struct PanicCase {
-  const char *operation;
-  const char *message;
-};
+using velk_test::PanicCase;
 
 constexpr PanicCase PANIC_CASES[] = {
     {"instant_add", ADD},     {"instant_add_assign", ADD},
@@ -27,14 +22,7 @@ constexpr PanicCase PANIC_CASES[] = {
 };
 
 TEST(TimeOverflowPanic, OperatorsPanicWithTheirMessages) {
-  for (const PanicCase &c : PANIC_CASES) {
-    SCOPED_TRACE(c.operation);
-    velk_test::ChildResult r = velk_test::run_child_with_args(
-        "std_time_overflow_panic", {c.operation});
-    EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
-    std::regex report(velk_test::panic_report(c.message));
-    EXPECT_TRUE(std::regex_search(r.stderr_text, report)) << r.stderr_text;
-  }
+  velk_test::expect_each_run_panics("std_time_overflow_panic", PANIC_CASES);
 }
 
 TEST(TimeOverflowPanic, UnknownOperationDoesNotPanic) {
