@@ -14,23 +14,64 @@
 
 namespace velk::std::sys::sync::spin {
 
-// How many hint-and-reload rounds precede a sleep.
+// The most hint-and-reload rounds that precede a sleep.
 inline constexpr u32 SPIN_LIMIT = 100;
 
-// Reloads `word` (relaxed) until `keep_spinning` rejects the value or the
-// rounds are used up, and returns the last value read.
+// The opening rounds in which a reload that finds the line rewritten by
+// another core ends the spin.
+inline constexpr u32 EARLY_ROUNDS = 3;
+
+namespace detail {
+
+// spin_while with the classification of reload times as a parameter, so
+// that tests can fix it.
+template <class T, class Pred, class IsRemote>
+requires cxx::is_invocable_r_v<bool, Pred, T> &&
+    cxx::is_invocable_r_v<bool, IsRemote, u64>
+[[nodiscard]] inline T spin_while(const cxx::atomic<T> &word,
+                                  Pred keep_spinning, IsRemote is_remote) {
+  u32 rounds = 0;
+  for (;;) {
+    u64 start = reload_timer_start();
+    T value = word.load(cxx::memory_order_relaxed);
+    u64 ticks = reload_timer_stop() - start;
+    if (!keep_spinning(value) || rounds == SPIN_LIMIT)
+      return value;
+    // The first load follows the failed attempt that brought the line here
+    // and tells nothing about other writers.
+    if (rounds != 0 && rounds <= EARLY_ROUNDS && is_remote(ticks))
+      return value;
+    spin_loop_hint();
+    ++rounds;
+  }
+}
+
+} // namespace detail
+
+// Reloads `word` (relaxed), with a spin-wait hint before each reload after
+// the first, until `keep_spinning` rejects the value or SPIN_LIMIT hints
+// have been spent, and returns the last value read.
+//
+// The spin also gives up when, within its first EARLY_ROUNDS rounds, a
+// reload has to fetch the line from another core and still reads a value to
+// wait out. The word was written in those few tens of nanoseconds without
+// this thread seeing it leave that state: the lock is changing hands among
+// threads that keep its line in their caches and win every race against
+// this one. Watching it only slows them down, since each reload forces their
+// next write to fetch the line back, so sleeping serves everyone better. A
+// holder with a longer critical section leaves the word alone for those
+// rounds; it is waited out for the full count, handovers to other spinners
+// included, as they are the chances this thread has of taking the lock.
+//
+// An interrupt inside a timed load can make it look remote, so an early stop
+// may also happen now and then without other writers; that only costs the
+// spin it cut short.
 template <class T, class Pred>
 requires cxx::is_invocable_r_v<bool, Pred, T>
 [[nodiscard]] inline T spin_while(const cxx::atomic<T> &word,
                                   Pred keep_spinning) {
-  u32 rounds = SPIN_LIMIT;
-  for (;;) {
-    T value = word.load(cxx::memory_order_relaxed);
-    if (!keep_spinning(value) || rounds == 0)
-      return value;
-    spin_loop_hint();
-    --rounds;
-  }
+  return detail::spin_while(word, keep_spinning,
+                            [](u64 ticks) { return is_remote_reload(ticks); });
 }
 
 } // namespace velk::std::sys::sync::spin
