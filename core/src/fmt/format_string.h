@@ -1,6 +1,6 @@
 // Compile-time parsing of format strings: `FormatString`, the template
 // argument that carries a format string, and `parse`, which splits it into
-// literal text and placeholder specifications or names the first error.
+// literal text and placeholder options or names the first error.
 //
 // The grammar of a placeholder:
 //
