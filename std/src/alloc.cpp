@@ -3,6 +3,7 @@
 #include "std/src/alloc.h"
 
 #include "alloc/src/alloc/global.h"
+#include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
 #include "core/src/panicking.h"
 #include "core/src/str/str.h"
@@ -22,22 +23,15 @@ namespace detail {
 
 static constexpr Str OOM_HEAD = "memory allocation of ";
 static constexpr Str OOM_TAIL = " bytes failed";
-static constexpr usize OOM_MESSAGE_CAP = 64;
 
-// "memory allocation of {size} bytes failed" as the whole panic message,
-// built on the stack because the heap has just failed.
+// "memory allocation of {size} bytes failed" as the panic message; the
+// formatted message needs no heap, which has just failed.
 [[noreturn]] static void panic_oom(usize size, bool can_unwind) {
-  core::fmt::num::NumBuffer digits;
-  Str number = core::fmt::num::format_into(static_cast<u64>(size), digits);
-  char message[OOM_MESSAGE_CAP];
-  usize n = 0;
-  for (Str part : {OOM_HEAD, number, OOM_TAIL}) {
-    __builtin_memcpy(message + n, part.as_ptr(), part.len());
-    n += part.len();
-  }
+  const auto message =
+      core::fmt::format_args<"memory allocation of {} bytes failed">(size);
   if (can_unwind)
-    core::panicking::panic(Str(message, n));
-  core::panicking::panic_nounwind(Str(message, n));
+    core::panicking::panic_fmt(message);
+  core::panicking::panic_nounwind_fmt(message, false);
 }
 
 } // namespace detail
