@@ -121,6 +121,20 @@ TEST(CxaThreadAtexitImpl, MainThreadDestructorsRunAtProcessExit) {
   EXPECT_EQ(r.stderr_text, "");
 }
 
+// A process whose C library lacks the registration: the library notices at
+// load time and every thread's destructors run from the list, in reverse
+// order, late registrations included, before the thread is joined.
+TEST(FallbackList, ServesAProcessWithoutCxaThreadAtexitImpl) {
+  velk_test::ChildResult r =
+      velk_test::run_child("std_thread_local_without_cxa_thread_atexit_impl");
+  ASSERT_TRUE(r.exited()) << r.describe();
+  EXPECT_EQ(r.exit_code(), 0);
+  const std::string one_thread =
+      "thread body done\nearly key\nC\nB\nlate\nA\njoined\n";
+  EXPECT_EQ(r.stdout_text, one_thread + one_thread);
+  EXPECT_EQ(r.stderr_text, "");
+}
+
 void noop(void *) {}
 
 TEST(FallbackList, IsEmptiedAndFreedWhenItRuns) {

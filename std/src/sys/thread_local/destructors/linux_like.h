@@ -6,7 +6,9 @@
 //
 // Destructors of one thread run in the reverse order of their registration,
 // after the thread's own function has returned. The main thread's run when
-// the process exits through the C library's `exit`.
+// the process exits through the C library's `exit`, but only when the C
+// library does the registration: the fallback list is emptied by a
+// thread-exit key destructor, which `exit` does not run.
 #pragma once
 
 #include "core/src/macros/attributes.h"
