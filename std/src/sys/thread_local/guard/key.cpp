@@ -6,6 +6,7 @@
 #include "core/src/macros/attributes.h"
 #include "std/src/rt/fatal.h"
 #include "std/src/sys/thread_local/destructors/list.h"
+#include "std/src/thread/current.h"
 
 namespace velk::std::sys::thread_local_::guard::key {
 
@@ -76,9 +77,8 @@ void enable() {
 
 void run(void *) {
   destructors::list::run();
-  // FIXME(thread): release the thread's handle (`CURRENT`) here once the
-  // thread registry exists: set the slot to DESTROYED and drop the
-  // reference it held.
+  // Last, so that the destructors above may still ask for the handle.
+  std::thread::current::drop_current();
 }
 
 } // namespace velk::std::sys::thread_local_::guard::key

@@ -1,0 +1,20 @@
+// The kernel's id of the calling thread.
+#include "std/src/sys/thread/unix/current_os_id.h"
+
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+// Present in glibc since 2.30. A weak reference, so that the library also
+// loads on a C library without it; the address is then null.
+extern "C" [[gnu::weak]] pid_t gettid(void);
+
+namespace velk::std::sys::thread::unix {
+
+u64 current_os_id() {
+  if (&gettid != nullptr)
+    return static_cast<u64>(static_cast<i64>(gettid()));
+  return static_cast<u64>(syscall(SYS_gettid));
+}
+
+} // namespace velk::std::sys::thread::unix

@@ -1,0 +1,79 @@
+// Making a thread name, and the panic for a name with a NUL byte in it.
+#include "std/src/thread/thread_name_string.h"
+
+#include "alloc/src/vec/vec.h"
+#include "core/src/fmt/format_args.h"
+#include "core/src/fmt/formatter.h"
+#include "core/src/macros/panic.h"
+#include "core/src/option.h"
+#include "core/src/result.h"
+
+namespace velk::std::thread {
+
+namespace {
+// What a C-string conversion reports for bytes with a NUL in them: where
+// the first NUL is, and every byte offered.
+struct NulError {
+  usize position;
+  Slice<const u8> bytes;
+};
+} // namespace
+
+} // namespace velk::std::thread
+
+namespace velk::core::fmt {
+
+// The tuple form "NulError(3, [97, 98, 99, 0])", or its indented alternate
+// form, with the caller's options applied to every number.
+template <> struct Debug<std::thread::NulError> {
+  static Result fmt(const std::thread::NulError &e, Formatter &f) {
+    // FIXME(debug-builders): f.debug_tuple("NulError").field(&e.position)
+    //     .field(&e.bytes).finish()
+    const bool pretty = f.alternate();
+    VELK_TRY(f.write_str(pretty ? "NulError(\n    " : "NulError("));
+    VELK_TRY(Debug<usize>::fmt(e.position, f));
+    if (!pretty) {
+      VELK_TRY(f.write_str(", ["));
+      for (usize i = 0; i < e.bytes.len(); ++i) {
+        if (i != 0)
+          VELK_TRY(f.write_str(", "));
+        VELK_TRY(Debug<u8>::fmt(e.bytes.get_unchecked(i), f));
+      }
+      return f.write_str("])");
+    }
+    if (e.bytes.is_empty())
+      return f.write_str(",\n    [],\n)");
+    VELK_TRY(f.write_str(",\n    [\n"));
+    for (usize i = 0; i < e.bytes.len(); ++i) {
+      VELK_TRY(f.write_str("        "));
+      VELK_TRY(Debug<u8>::fmt(e.bytes.get_unchecked(i), f));
+      VELK_TRY(f.write_str(",\n"));
+    }
+    return f.write_str("    ],\n)");
+  }
+};
+
+} // namespace velk::core::fmt
+
+namespace velk::std::thread {
+
+static Option<usize> find_nul(Slice<const u8> bytes) {
+  for (usize i = 0; i < bytes.len(); ++i)
+    if (bytes.get_unchecked(i) == 0)
+      return Some(i);
+  return None;
+}
+
+ThreadNameString ThreadNameString::from(String name) {
+  Vec<u8> bytes = name.into_bytes();
+  Option<usize> nul = find_nul(bytes.as_slice());
+  if (VELK_UNLIKELY(nul.is_some()))
+    VELK_PANIC("thread name may not contain interior null bytes: {:?}",
+               NulError{*nul, bytes.as_slice()});
+  // Exactly one byte more, so that the block needs no shrinking after.
+  bytes.reserve_exact(1);
+  bytes.push(0);
+  return ThreadNameString(Box<u8[]>::from_vec(static_cast<Vec<u8> &&>(bytes)));
+}
+
+} // namespace velk::std::thread
