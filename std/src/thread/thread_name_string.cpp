@@ -23,33 +23,22 @@ struct NulError {
 
 namespace velk::core::fmt {
 
-// The tuple form "NulError(3, [97, 98, 99, 0])", or its indented alternate
-// form, with the caller's options applied to every number.
+// The tuple form "NulError(3, [97, 98, 99, 0])", with the caller's options
+// applied to every number. Only the panic below formats it, always with
+// "{:?}", so the indented alternate form is left to the tuple builder.
 template <> struct Debug<std::thread::NulError> {
   static Result fmt(const std::thread::NulError &e, Formatter &f) {
     // FIXME(debug-builders): f.debug_tuple("NulError").field(&e.position)
     //     .field(&e.bytes).finish()
-    const bool pretty = f.alternate();
-    VELK_TRY(f.write_str(pretty ? "NulError(\n    " : "NulError("));
+    VELK_TRY(f.write_str("NulError("));
     VELK_TRY(Debug<usize>::fmt(e.position, f));
-    if (!pretty) {
-      VELK_TRY(f.write_str(", ["));
-      for (usize i = 0; i < e.bytes.len(); ++i) {
-        if (i != 0)
-          VELK_TRY(f.write_str(", "));
-        VELK_TRY(Debug<u8>::fmt(e.bytes.get_unchecked(i), f));
-      }
-      return f.write_str("])");
-    }
-    if (e.bytes.is_empty())
-      return f.write_str(",\n    [],\n)");
-    VELK_TRY(f.write_str(",\n    [\n"));
+    VELK_TRY(f.write_str(", ["));
     for (usize i = 0; i < e.bytes.len(); ++i) {
-      VELK_TRY(f.write_str("        "));
+      if (i != 0)
+        VELK_TRY(f.write_str(", "));
       VELK_TRY(Debug<u8>::fmt(e.bytes.get_unchecked(i), f));
-      VELK_TRY(f.write_str(",\n"));
     }
-    return f.write_str("    ],\n)");
+    return f.write_str("])");
   }
 };
 
@@ -70,7 +59,8 @@ ThreadNameString ThreadNameString::from(String name) {
   if (VELK_UNLIKELY(nul.is_some()))
     VELK_PANIC("thread name may not contain interior null bytes: {:?}",
                NulError{*nul, bytes.as_slice()});
-  // Exactly one byte more, so that the block needs no shrinking after.
+  // Room for exactly the NUL: a block that held the text exactly then needs
+  // no shrinking.
   bytes.reserve_exact(1);
   bytes.push(0);
   return ThreadNameString(Box<u8[]>::from_vec(static_cast<Vec<u8> &&>(bytes)));
