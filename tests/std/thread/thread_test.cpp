@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/std/sync/eventually.h"
+#include "tests/support/child_process.h"
 #include "tests/support/panic_report.h"
 
 #include "core/src/time.h"
@@ -101,6 +102,15 @@ TEST_F(ThreadName, MainIsDecidedWhenAsked) {
   EXPECT_EQ(name_of(t), std::nullopt);
   main_thread::MAIN.store(ID);
   EXPECT_EQ(name_of(t), "main");
+}
+
+// Start-up records the main thread, whose handle, made later on first use,
+// reports "main"; any other thread's handle has no name.
+TEST_F(ThreadName, MainThreadOfAStartedProgramIsMain) {
+  velk_test::ChildResult r = velk_test::run_child("std_thread_main_name");
+  ASSERT_TRUE(r.exited()) << r.describe();
+  EXPECT_EQ(r.exit_code(), 0) << r.stderr_text;
+  EXPECT_EQ(r.stdout_text, "main: main 5\nother: none none\n");
 }
 
 constexpr velk_test::PanicCase NUL_CASES[] = {
