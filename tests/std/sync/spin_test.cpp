@@ -100,6 +100,44 @@ TEST(Spin, ARemoteReloadEndsOnlyTheOpeningRounds) {
   }
 }
 
+TEST(Spin, ReportsWhetherItSawTheWordChangeHandsUnseen) {
+  struct Case {
+    bool trust_first_reload;
+    bool remote;
+    int change_at_load; // 0: never
+    int expected_loads;
+    bool expected_changed_hands;
+  };
+  const Case cases[] = {
+      // A first load that fetches the line ends the spin only when trusted.
+      {true, true, 0, 1, true},
+      {false, true, 0, 2, true},
+      // Cache hits throughout: the full count, or the word leaving the state.
+      {true, false, 0, int(spin::SPIN_LIMIT) + 1, false},
+      {true, false, 3, 4, false},
+      // Leaving the state wins over a remote load.
+      {false, true, 1, 2, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "trust " << c.trust_first_reload << " remote " << c.remote
+                 << " change at " << c.change_at_load);
+    std::atomic<uint32_t> word{WAITED_OUT};
+    int loads = 0;
+    Probe probe{&word, c.change_at_load, 0, &loads};
+    spin::SpinEnd<uint32_t> end =
+        c.remote ? spin::detail::spin_while_watching(
+                       word, probe, c.trust_first_reload, always_remote)
+                 : spin::detail::spin_while_watching(
+                       word, probe, c.trust_first_reload, never_remote);
+    EXPECT_EQ(loads, c.expected_loads);
+    EXPECT_EQ(end.changed_hands, c.expected_changed_hands);
+    EXPECT_EQ(end.value, c.expected_changed_hands || c.change_at_load == 0
+                             ? WAITED_OUT
+                             : 0u);
+  }
+}
+
 TEST(Spin, WorksOnOtherWordTypes) {
   std::atomic<int32_t> word{-1};
   auto negative = [](int32_t value) { return value < 0; };

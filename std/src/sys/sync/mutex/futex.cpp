@@ -13,7 +13,9 @@ static bool is_locked_uncontended(u32 state) { return state == Mutex::LOCKED; }
 void Mutex::lock_contended() {
   // A holder that nobody waits for is likely to release soon; waiting it out
   // avoids the cost of a sleep and of marking the word contended.
-  u32 state = spin::spin_while(futex, is_locked_uncontended);
+  spin::SpinEnd<u32> spun =
+      spin::spin_while_watching(futex, is_locked_uncontended, false);
+  u32 state = spun.value;
   if (state == UNLOCKED &&
       futex.compare_exchange_strong(state, LOCKED, cxx::memory_order_acquire,
                                     cxx::memory_order_relaxed))
@@ -27,7 +29,11 @@ void Mutex::lock_contended() {
         futex.exchange(CONTENDED, cxx::memory_order_acquire) == UNLOCKED)
       return;
     (void)pal_futex::futex_wait(&futex, CONTENDED, None);
-    state = spin::spin_while(futex, is_locked_uncontended);
+    // A lock that changed hands unseen before this thread slept is taken
+    // to be still cycling among threads that never sleep.
+    spun = spin::spin_while_watching(futex, is_locked_uncontended,
+                                     spun.changed_hands);
+    state = spun.value;
   }
 }
 

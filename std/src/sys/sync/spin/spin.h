@@ -21,29 +21,48 @@ inline constexpr u32 SPIN_LIMIT = 100;
 // another core ends the spin.
 inline constexpr u32 EARLY_ROUNDS = 3;
 
+// How a spin ended: the last value read, and whether the spin gave up
+// because the word kept changing hands out of its sight (see
+// spin_while_watching).
+template <class T> struct SpinEnd {
+  T value;
+  bool changed_hands;
+};
+
 namespace detail {
 
-// spin_while with the classification of reload times as a parameter, so
-// that tests can fix it.
+// spin_while_watching with the classification of reload times as a
+// parameter, so that tests can fix it.
 template <class T, class Pred, class IsRemote>
 requires cxx::is_invocable_r_v<bool, Pred, T> &&
     cxx::is_invocable_r_v<bool, IsRemote, u64>
-[[nodiscard]] inline T spin_while(const cxx::atomic<T> &word,
-                                  Pred keep_spinning, IsRemote is_remote) {
+[[nodiscard]] inline SpinEnd<T> spin_while_watching(const cxx::atomic<T> &word,
+                                                    Pred keep_spinning,
+                                                    bool trust_first_reload,
+                                                    IsRemote is_remote) {
   u32 rounds = 0;
   for (;;) {
     u64 start = reload_timer_start();
     T value = word.load(cxx::memory_order_relaxed);
     u64 ticks = reload_timer_stop() - start;
     if (!keep_spinning(value) || rounds == SPIN_LIMIT)
-      return value;
-    // The first load follows the failed attempt that brought the line here
-    // and tells nothing about other writers.
-    if (rounds != 0 && rounds <= EARLY_ROUNDS && is_remote(ticks))
-      return value;
+      return {value, false};
+    // The first load follows the failed attempt that brought the line here,
+    // or a sleep; on its own it tells nothing about other writers.
+    if ((rounds != 0 || trust_first_reload) && rounds <= EARLY_ROUNDS &&
+        is_remote(ticks))
+      return {value, true};
     spin_loop_hint();
     ++rounds;
   }
+}
+
+template <class T, class Pred, class IsRemote>
+requires cxx::is_invocable_r_v<bool, Pred, T> &&
+    cxx::is_invocable_r_v<bool, IsRemote, u64>
+[[nodiscard]] inline T spin_while(const cxx::atomic<T> &word,
+                                  Pred keep_spinning, IsRemote is_remote) {
+  return spin_while_watching(word, keep_spinning, false, is_remote).value;
 }
 
 } // namespace detail
@@ -72,6 +91,28 @@ requires cxx::is_invocable_r_v<bool, Pred, T>
                                   Pred keep_spinning) {
   return detail::spin_while(word, keep_spinning,
                             [](u64 ticks) { return is_remote_reload(ticks); });
+}
+
+// spin_while that also reports whether it gave up early because the word
+// changed hands unseen.
+//
+// With `trust_first_reload` the very first load may end the spin that way
+// too. That suits a spin that starts after a sleep, whose first load always
+// fetches the line from elsewhere: the caller passes true only when it
+// already saw the word change hands unseen before it slept. A lock cycling
+// that fast among threads that never sleep is most likely still doing so,
+// and finding it held again is then enough: the second remote load that
+// would confirm it costs the holder one more fetch of the line on every
+// wake-up. A thread that slept after waiting out a long critical section
+// passes false and waits the holder out in full again.
+template <class T, class Pred>
+requires cxx::is_invocable_r_v<bool, Pred, T>
+[[nodiscard]] inline SpinEnd<T> spin_while_watching(const cxx::atomic<T> &word,
+                                                    Pred keep_spinning,
+                                                    bool trust_first_reload) {
+  return detail::spin_while_watching(
+      word, keep_spinning, trust_first_reload,
+      [](u64 ticks) { return is_remote_reload(ticks); });
 }
 
 } // namespace velk::std::sys::sync::spin
