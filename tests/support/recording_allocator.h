@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -72,6 +73,32 @@ inline std::string log() {
     out += line;
   }
   return out;
+}
+
+// One scenario of a child program: a name for argv[1] and the operations to
+// record.
+struct Scenario {
+  const char *name;
+  void (*run)();
+};
+
+// The main function of a child program made of scenarios: runs the one
+// argv[1] names with recording on and prints the log to standard output.
+// Returns 2, printing nothing, for a missing or unknown name.
+template <std::size_t N>
+int run_scenario(int argc, char **argv, const Scenario (&scenarios)[N]) {
+  if (argc != 2)
+    return 2;
+  for (const Scenario &s : scenarios) {
+    if (std::strcmp(s.name, argv[1]) != 0)
+      continue;
+    recording = true;
+    s.run();
+    recording = false;
+    std::fputs(log().c_str(), stdout);
+    return 0;
+  }
+  return 2;
 }
 
 } // namespace velk_test::recording_allocator

@@ -1,7 +1,5 @@
 // Runs one shared-pointer scenario given by argv[1] under a recording
 // allocator and prints the calls that reached it.
-#include <cstdio>
-#include <cstring>
 
 #include "alloc/src/sync/arc.h"
 #include "tests/support/recording_allocator.h"
@@ -33,12 +31,7 @@ void raw() {
   velk::Arc<velk::u64> c = velk::Arc<velk::u64>::from_raw(p);
 }
 
-struct Scenario {
-  const char *name;
-  void (*run)();
-};
-
-constexpr Scenario SCENARIOS[] = {
+constexpr ra::Scenario SCENARIOS[] = {
     {"word", word},
     {"wide", wide},
     {"raw", raw},
@@ -47,16 +40,5 @@ constexpr Scenario SCENARIOS[] = {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2)
-    return 2;
-  for (const Scenario &s : SCENARIOS) {
-    if (std::strcmp(s.name, argv[1]) != 0)
-      continue;
-    ra::recording = true;
-    s.run();
-    ra::recording = false;
-    std::fputs(ra::log().c_str(), stdout);
-    return 0;
-  }
-  return 2;
+  return ra::run_scenario(argc, argv, SCENARIOS);
 }

@@ -3,7 +3,6 @@
 // allocator. The operations run inside libvelk.so, so every line shows the
 // library calling the program's definitions.
 #include <cstdio>
-#include <cstring>
 
 #include "alloc/src/boxed.h"
 #include "alloc/src/raw_vec/raw_vec.h"
@@ -99,12 +98,7 @@ void try_reserve_refused() {
               v.as_slice().get_unchecked(0));
 }
 
-struct Scenario {
-  const char *name;
-  void (*run)();
-};
-
-constexpr Scenario SCENARIOS[] = {
+constexpr ra::Scenario SCENARIOS[] = {
     {"push_bytes", push_bytes},
     {"push_records24", push_records24},
     {"push_records2k", push_records2k},
@@ -119,16 +113,5 @@ constexpr Scenario SCENARIOS[] = {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2)
-    return 2;
-  for (const Scenario &s : SCENARIOS) {
-    if (std::strcmp(s.name, argv[1]) != 0)
-      continue;
-    ra::recording = true;
-    s.run();
-    ra::recording = false;
-    std::fputs(ra::log().c_str(), stdout);
-    return 0;
-  }
-  return 2;
+  return ra::run_scenario(argc, argv, SCENARIOS);
 }
