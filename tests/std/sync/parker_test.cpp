@@ -64,37 +64,37 @@ TEST(Parker, ParkTimeoutExpiresWithoutAToken) {
   }
 }
 
-TEST(Parker, ParkSleepsUntilUnparked) {
-  Parker p;
-  std::atomic<bool> returned{false};
-  std::thread owner([&] {
-    p.park();
-    returned = true;
-  });
-  ASSERT_TRUE(
-      velk_test::eventually([&] { return p.state_value() == Parker::PARKED; }));
-  velk_test::settle();
-  EXPECT_FALSE(returned.load());
-  p.unpark();
-  owner.join();
-  EXPECT_TRUE(returned.load());
-  EXPECT_EQ(p.state_value(), Parker::EMPTY);
-}
+// An untimed park, and a timed one whose time-out is too far off to add a
+// deadline, both sleep until another thread unparks them.
+struct SleepingPark {
+  const char *name;
+  void (*park)(Parker &);
+};
 
-TEST(Parker, UnboundedParkTimeoutIsWokenByUnpark) {
-  Parker p;
-  std::atomic<bool> returned{false};
-  std::thread owner([&] {
-    p.park_timeout(Duration::MAX);
-    returned = true;
-  });
-  ASSERT_TRUE(
-      velk_test::eventually([&] { return p.state_value() == Parker::PARKED; }));
-  velk_test::settle();
-  EXPECT_FALSE(returned.load());
-  p.unpark();
-  owner.join();
-  EXPECT_EQ(p.state_value(), Parker::EMPTY);
+constexpr SleepingPark SLEEPING_PARKS[] = {
+    {"park", [](Parker &p) { p.park(); }},
+    {"park_timeout(Duration::MAX)",
+     [](Parker &p) { p.park_timeout(Duration::MAX); }},
+};
+
+TEST(Parker, ParkSleepsUntilUnparked) {
+  for (const SleepingPark &c : SLEEPING_PARKS) {
+    SCOPED_TRACE(c.name);
+    Parker p;
+    std::atomic<bool> returned{false};
+    std::thread owner([&] {
+      c.park(p);
+      returned = true;
+    });
+    ASSERT_TRUE(velk_test::eventually(
+        [&] { return p.state_value() == Parker::PARKED; }));
+    velk_test::settle();
+    EXPECT_FALSE(returned.load());
+    p.unpark();
+    owner.join();
+    EXPECT_TRUE(returned.load());
+    EXPECT_EQ(p.state_value(), Parker::EMPTY);
+  }
 }
 
 // Two threads hand a turn back and forth by parking and unparking each

@@ -48,10 +48,7 @@ public:
   [[nodiscard]] TryLockResult<MutexGuard<T>> try_lock() {
     if (!inner.try_lock())
       return Err(TryLockError<MutexGuard<T>>::would_block());
-    LockResult<MutexGuard<T>> r = MutexGuard<T>::acquired(*this);
-    if (r.is_err())
-      return Err(TryLockError<MutexGuard<T>>(r.take_error()));
-    return Ok(r.take_value());
+    return into_try(MutexGuard<T>::acquired(*this));
   }
 
   [[nodiscard]] bool is_poisoned() const { return poison.get(); }

@@ -112,6 +112,14 @@ struct PoisonTestPeer;
 template <class G> using LockResult = Result<G, PoisonError<G>>;
 template <class G> using TryLockResult = Result<G, TryLockError<G>>;
 
+// The result of a non-blocking attempt that took the lock: a poisoned lock
+// becomes the poisoned form of TryLockError, the guard still inside.
+template <class G> [[nodiscard]] TryLockResult<G> into_try(LockResult<G> r) {
+  if (r.is_err())
+    return Err(TryLockError<G>(r.take_error()));
+  return Ok(r.take_value());
+}
+
 // The Display forms; all forms ignore the guard they carry.
 VELK_EXPORT core::fmt::Result write_poisoned(core::fmt::Formatter &f);
 VELK_EXPORT core::fmt::Result write_would_block(core::fmt::Formatter &f);

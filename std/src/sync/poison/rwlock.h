@@ -79,12 +79,6 @@ private:
   friend class RwLockReadGuard<T>;
   friend class RwLockWriteGuard<T>;
 
-  template <class G> static TryLockResult<G> into_try(LockResult<G> r) {
-    if (r.is_err())
-      return Err(TryLockError<G>(r.take_error()));
-    return Ok(r.take_value());
-  }
-
   // Tests reach the flag through it to stand in for a guard dropped during
   // a panic, which cannot happen before panics unwind.
   friend struct poison::detail::PoisonTestPeer;

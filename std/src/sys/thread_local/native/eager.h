@@ -32,7 +32,46 @@ enum class State : u8 {
   Destroyed = 2,
 };
 
-template <class T> class EagerStorage {
+namespace detail {
+
+// The value's bytes followed by its one-byte state, and the destructor both
+// kinds of storage register for it.
+template <class T> class Slot {
+public:
+  // The registered destructor, called with the storage's address (the slot
+  // is the storage's only subobject, at its start). Marks the value
+  // destroyed first, so that an access from inside the value's destructor
+  // reads as destroyed, then destroys it. A destructor that unwinds ends
+  // the process.
+  static void destroy(void *storage) {
+    auto *self = static_cast<Slot *>(storage);
+    abort_on_dtor_unwind::DtorUnwindGuard guard;
+    self->state = State::Destroyed;
+    self->slot()->~T();
+    guard.disarm();
+  }
+
+protected:
+  constexpr Slot() = default;
+
+  // Registers `destroy` for this thread's value.
+  void register_destructor() {
+    destructors::linux_like::register_(this, &destroy);
+  }
+
+  T *slot() { return cxx::launder(reinterpret_cast<T *>(bytes)); }
+
+  alignas(T) u8 bytes[sizeof(T)] = {};
+  State state = State::Initial;
+};
+
+} // namespace detail
+
+template <class T> class EagerStorage : detail::Slot<T> {
+  using Slot = detail::Slot<T>;
+  using Slot::slot;
+  using Slot::state;
+
   static_assert(cxx::is_default_constructible_v<T>,
                 "the initial value is the default-constructed T");
 
@@ -69,16 +108,7 @@ public:
 
   [[nodiscard]] State current_state() const { return state; }
 
-  // The registered destructor: marks the value destroyed first, so that an
-  // access from inside the value's destructor reads as destroyed, then
-  // destroys it. A destructor that unwinds ends the process.
-  static void destroy(void *storage) {
-    auto *self = static_cast<EagerStorage *>(storage);
-    abort_on_dtor_unwind::DtorUnwindGuard guard;
-    self->state = State::Destroyed;
-    self->slot()->~T();
-    guard.disarm();
-  }
+  using Slot::destroy;
 
 private:
   // The first access of this thread builds the initial value in place and
@@ -88,16 +118,14 @@ private:
     if (state == State::Destroyed)
       return nullptr;
     cxx::construct_at(slot());
-    destructors::linux_like::register_(this, &destroy);
+    this->register_destructor();
     state = State::Alive;
     return slot();
   }
-
-  T *slot() { return cxx::launder(reinterpret_cast<T *>(bytes)); }
-
-  alignas(T) u8 bytes[sizeof(T)] = {};
-  State state = State::Initial;
 };
+
+// `destroy` reads the storage's address as its slot's.
+static_assert(cxx::is_standard_layout_v<EagerStorage<u64>>);
 
 } // namespace velk::std::sys::thread_local_::native::eager
 

@@ -15,8 +15,6 @@
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
-#include "std/src/sys/thread_local/abort_on_dtor_unwind.h"
-#include "std/src/sys/thread_local/destructors/linux_like.h"
 #include "std/src/sys/thread_local/native/eager.h"
 #include "std/src/thread/local.h"
 
@@ -24,7 +22,11 @@ namespace velk::std::sys::thread_local_::native::lazy {
 
 using eager::State;
 
-template <class T> class LazyStorage {
+template <class T> class LazyStorage : eager::detail::Slot<T> {
+  using Slot = eager::detail::Slot<T>;
+  using Slot::slot;
+  using Slot::state;
+
 public:
   constexpr LazyStorage() = default;
   LazyStorage(const LazyStorage &) = delete;
@@ -56,13 +58,7 @@ public:
 
   [[nodiscard]] State current_state() const { return state; }
 
-  static void destroy(void *storage) {
-    auto *self = static_cast<LazyStorage *>(storage);
-    abort_on_dtor_unwind::DtorUnwindGuard guard;
-    self->state = State::Destroyed;
-    self->slot()->~T();
-    guard.disarm();
-  }
+  using Slot::destroy;
 
 private:
   template <class F> T *initialize(F &init) {
@@ -76,16 +72,14 @@ private:
     }
     cxx::construct_at(slot(), static_cast<T &&>(value));
     if constexpr (!cxx::is_trivially_destructible_v<T>)
-      destructors::linux_like::register_(this, &destroy);
+      this->register_destructor();
     state = State::Alive;
     return slot();
   }
-
-  T *slot() { return cxx::launder(reinterpret_cast<T *>(bytes)); }
-
-  alignas(T) u8 bytes[sizeof(T)] = {};
-  State state = State::Initial;
 };
+
+// `destroy` reads the storage's address as its slot's.
+static_assert(cxx::is_standard_layout_v<LazyStorage<u64>>);
 
 } // namespace velk::std::sys::thread_local_::native::lazy
 
