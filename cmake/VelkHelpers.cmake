@@ -87,13 +87,25 @@ function(velk_test)
     ${props})
 endfunction()
 
-# velk_bench(NAME n SRCS ... [LIBS ...]): a Google Benchmark program.
+# velk_bench(NAME n SRCS ... [LIBS ...] [DEFS ...] [STATIC])
+# A Google Benchmark program linked against the shared object, as a program
+# links the library: every call into it goes through the PLT. With STATIC,
+# also n_static, the same sources linked against the static archive, whose
+# figures are labelled as such wherever they are quoted.
 function(velk_bench)
-  cmake_parse_arguments(B "" "NAME" "SRCS;LIBS" ${ARGN})
-  add_executable(${B_NAME} ${B_SRCS})
-  target_link_libraries(${B_NAME} PRIVATE
-    velk_testlib benchmark::benchmark ${B_LIBS})
-  target_compile_options(${B_NAME} PRIVATE ${VELK_TEST_COPTS})
+  cmake_parse_arguments(B "STATIC" "NAME" "SRCS;LIBS;DEFS" ${ARGN})
+  set(variants ${B_NAME} velk)
+  if(B_STATIC)
+    list(APPEND variants ${B_NAME}_static velk_testlib)
+  endif()
+  while(variants)
+    list(POP_FRONT variants target lib)
+    add_executable(${target} ${B_SRCS})
+    target_link_libraries(${target} PRIVATE
+      ${lib} benchmark::benchmark ${B_LIBS})
+    target_compile_options(${target} PRIVATE ${VELK_TEST_COPTS})
+    target_compile_definitions(${target} PRIVATE ${B_DEFS})
+  endwhile()
 endfunction()
 
 # velk_fuzz(NAME n SRCS ... CORPUS dir)
