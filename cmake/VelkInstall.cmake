@@ -7,8 +7,27 @@ install(TARGETS velk EXPORT velkTargets
 foreach(layer core alloc std)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/src
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velk/${layer}
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h"
+    REGEX "/macros/config\\.h$" EXCLUDE)
 endforeach()
+
+# The configuration header is installed with this build's values as its
+# defaults, so a program that only adds the include directory sees the same
+# inline code as one that comes through find_package or pkg-config.
+set(velk_config_src ${PROJECT_SOURCE_DIR}/core/src/macros/config.h)
+set(velk_config_out ${CMAKE_CURRENT_BINARY_DIR}/installed/core/src/macros/config.h)
+file(READ ${velk_config_src} velk_config)
+set(velk_config_default "#define VELK_COPT_HARDENED 0\n")
+string(FIND "${velk_config}" "${velk_config_default}" velk_config_at)
+if(velk_config_at EQUAL -1)
+  message(FATAL_ERROR "${velk_config_src} lost its default line '${velk_config_default}'")
+endif()
+string(REPLACE "${velk_config_default}"
+  "#define VELK_COPT_HARDENED ${VELK_COPT_HARDENED}\n" velk_config "${velk_config}")
+file(CONFIGURE OUTPUT ${velk_config_out} CONTENT "${velk_config}" @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${velk_config_src})
+install(FILES ${velk_config_out}
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/velk/core/src/macros)
 
 install(EXPORT velkTargets NAMESPACE velk::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/velk)

@@ -16,6 +16,19 @@ else()
 endif()
 
 option(VELK_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
+option(VELK_HARDENED
+  "Check the preconditions of the unchecked operations (the checked tier)" OFF)
+
+# The checked tier changes inline code, so everything compiled in this build
+# (the library, tests, children, benchmarks, examples) sees one value; the
+# installed core/src/macros/config.h carries it to programs built against the
+# installed library (see VelkInstall.cmake).
+if(VELK_HARDENED)
+  set(VELK_COPT_HARDENED 1)
+else()
+  set(VELK_COPT_HARDENED 0)
+endif()
+add_compile_definitions(VELK_COPT_HARDENED=${VELK_COPT_HARDENED})
 
 set(VELK_WARNINGS
   -Wall -Wextra -Werror -Wshadow -Wundef -Wcast-qual -Wold-style-cast

@@ -9,6 +9,15 @@ trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
+# The installed configuration header carries the build's checked tier.
+want=$(sed -n 's/^VELK_HARDENED:BOOL=//p' "$build/CMakeCache.txt")
+case $want in ON | on | 1 | TRUE | true | YES | yes) want=1 ;; *) want=0 ;; esac
+if ! grep -qx "#define VELK_COPT_HARDENED $want" \
+  "$prefix/include/velk/core/src/macros/config.h"; then
+  echo "install: core/src/macros/config.h does not define VELK_COPT_HARDENED $want"
+  exit 1
+fi
+
 cmake -S "$src/tests/checks/consumer" -B "$prefix/consumer-build" -G Ninja \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$prefix/consumer-build" >/dev/null

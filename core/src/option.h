@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/src/cxx.h"
+#include "core/src/macros/hardened.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 
@@ -143,11 +144,28 @@ public:
     return present ? static_cast<T &&>(value) : static_cast<T &&>(fallback);
   }
 
-  // Unchecked access; the caller knows a value is present.
-  constexpr T &operator*() & { return value; }
-  constexpr const T &operator*() const & { return value; }
-  constexpr T *operator->() { return &value; }
-  constexpr const T *operator->() const { return &value; }
+  // Unchecked access; the caller knows a value is present (checked in the
+  // checked tier).
+  constexpr T &operator*() & {
+    VELK_HARDENED_CHECK(present, "`Option::operator*` on a `None` value",
+                        panic::Location::caller());
+    return value;
+  }
+  constexpr const T &operator*() const & {
+    VELK_HARDENED_CHECK(present, "`Option::operator*` on a `None` value",
+                        panic::Location::caller());
+    return value;
+  }
+  constexpr T *operator->() {
+    VELK_HARDENED_CHECK(present, "`Option::operator->` on a `None` value",
+                        panic::Location::caller());
+    return &value;
+  }
+  constexpr const T *operator->() const {
+    VELK_HARDENED_CHECK(present, "`Option::operator->` on a `None` value",
+                        panic::Location::caller());
+    return &value;
+  }
 
   // Pointer to the value, or null.
   [[nodiscard]] constexpr T *as_ptr() { return present ? &value : nullptr; }
@@ -220,8 +238,17 @@ public:
       unwrap_failed(loc);
     return *ptr;
   }
-  constexpr T &operator*() const { return *ptr; }
-  constexpr T *operator->() const { return ptr; }
+  constexpr T &operator*() const {
+    VELK_HARDENED_CHECK(ptr != nullptr, "`Option::operator*` on a `None` value",
+                        panic::Location::caller());
+    return *ptr;
+  }
+  constexpr T *operator->() const {
+    VELK_HARDENED_CHECK(ptr != nullptr,
+                        "`Option::operator->` on a `None` value",
+                        panic::Location::caller());
+    return ptr;
+  }
   [[nodiscard]] constexpr T *as_ptr() const { return ptr; }
   friend constexpr bool operator==(const Option &a, NoneType) {
     return a.ptr == nullptr;

@@ -2,6 +2,8 @@
 // panic handler.
 #include "core/src/panicking.h"
 
+#include "core/src/fmt/formatter.h"
+#include "core/src/macros/hardened.h"
 #include "core/src/panic/panic_info.h"
 
 namespace velk::core::panicking {
@@ -36,6 +38,19 @@ void panic_nounwind(Str message, const Location &location) {
 void panic_nounwind_nobacktrace(Str message, const Location &location) {
   const Str pieces[1] = {message};
   panic_nounwind_fmt(fmt::Arguments::new_const(pieces), true, location);
+}
+
+static fmt::Result write_message(const void *message, fmt::Formatter &f) {
+  return f.write_str(*static_cast<const Str *>(message));
+}
+
+void precondition_failed(const char *message, usize length,
+                         const Location &location) {
+  Str text(message, length);
+  const Str pieces[] = {"unsafe precondition violated: "};
+  const fmt::rt::Argument args[] = {
+      fmt::rt::Argument::new_value(&text, &write_message)};
+  panic_nounwind_fmt(fmt::Arguments{pieces, args, {}}, false, location);
 }
 
 } // namespace velk::core::panicking

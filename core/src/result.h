@@ -16,6 +16,7 @@
 #include "core/src/cxx.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/macros/hardened.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 
@@ -134,13 +135,42 @@ public:
   [[nodiscard]] constexpr bool is_ok() const { return is_ok_flag; }
   [[nodiscard]] constexpr bool is_err() const { return !is_ok_flag; }
 
-  // Unchecked access; the caller has tested is_ok() / is_err().
-  [[nodiscard]] constexpr T &value_ref() & { return value; }
-  [[nodiscard]] constexpr const T &value_ref() const & { return value; }
-  [[nodiscard]] constexpr E &error_ref() & { return error_value; }
-  [[nodiscard]] constexpr const E &error_ref() const & { return error_value; }
-  [[nodiscard]] constexpr T take_value() { return static_cast<T &&>(value); }
-  [[nodiscard]] constexpr E take_error() {
+  // Unchecked access; the caller has tested is_ok() / is_err() (checked in
+  // the checked tier).
+  [[nodiscard]] constexpr T &
+  value_ref(const panic::Location &loc = panic::Location::caller()) & {
+    VELK_HARDENED_CHECK(is_ok_flag, "`Result::value_ref()` on an `Err` value",
+                        loc);
+    return value;
+  }
+  [[nodiscard]] constexpr const T &
+  value_ref(const panic::Location &loc = panic::Location::caller()) const & {
+    VELK_HARDENED_CHECK(is_ok_flag, "`Result::value_ref()` on an `Err` value",
+                        loc);
+    return value;
+  }
+  [[nodiscard]] constexpr E &
+  error_ref(const panic::Location &loc = panic::Location::caller()) & {
+    VELK_HARDENED_CHECK(!is_ok_flag, "`Result::error_ref()` on an `Ok` value",
+                        loc);
+    return error_value;
+  }
+  [[nodiscard]] constexpr const E &
+  error_ref(const panic::Location &loc = panic::Location::caller()) const & {
+    VELK_HARDENED_CHECK(!is_ok_flag, "`Result::error_ref()` on an `Ok` value",
+                        loc);
+    return error_value;
+  }
+  [[nodiscard]] constexpr T
+  take_value(const panic::Location &loc = panic::Location::caller()) {
+    VELK_HARDENED_CHECK(is_ok_flag, "`Result::take_value()` on an `Err` value",
+                        loc);
+    return static_cast<T &&>(value);
+  }
+  [[nodiscard]] constexpr E
+  take_error(const panic::Location &loc = panic::Location::caller()) {
+    VELK_HARDENED_CHECK(!is_ok_flag, "`Result::take_error()` on an `Ok` value",
+                        loc);
     return static_cast<E &&>(error_value);
   }
 
@@ -233,11 +263,34 @@ public:
     return ZeroNiche<E>::is_zero(&error_value);
   }
   [[nodiscard]] constexpr bool is_err() const { return !is_ok(); }
-  [[nodiscard]] constexpr Unit value_ref() const { return Unit{}; }
-  [[nodiscard]] constexpr E &error_ref() & { return error_value; }
-  [[nodiscard]] constexpr const E &error_ref() const & { return error_value; }
-  [[nodiscard]] constexpr Unit take_value() { return Unit{}; }
-  [[nodiscard]] constexpr E take_error() {
+  [[nodiscard]] constexpr Unit
+  value_ref(const panic::Location &loc = panic::Location::caller()) const {
+    VELK_HARDENED_CHECK(is_ok(), "`Result::value_ref()` on an `Err` value",
+                        loc);
+    return Unit{};
+  }
+  [[nodiscard]] constexpr E &
+  error_ref(const panic::Location &loc = panic::Location::caller()) & {
+    VELK_HARDENED_CHECK(is_err(), "`Result::error_ref()` on an `Ok` value",
+                        loc);
+    return error_value;
+  }
+  [[nodiscard]] constexpr const E &
+  error_ref(const panic::Location &loc = panic::Location::caller()) const & {
+    VELK_HARDENED_CHECK(is_err(), "`Result::error_ref()` on an `Ok` value",
+                        loc);
+    return error_value;
+  }
+  [[nodiscard]] constexpr Unit
+  take_value(const panic::Location &loc = panic::Location::caller()) {
+    VELK_HARDENED_CHECK(is_ok(), "`Result::take_value()` on an `Err` value",
+                        loc);
+    return Unit{};
+  }
+  [[nodiscard]] constexpr E
+  take_error(const panic::Location &loc = panic::Location::caller()) {
+    VELK_HARDENED_CHECK(is_err(), "`Result::take_error()` on an `Ok` value",
+                        loc);
     E out(static_cast<E &&>(error_value));
     error_value.~E();
     ZeroNiche<E>::set_zero(&error_value);
