@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Enforces the layer walls.
 #   1. Include prefixes: core/src includes only core headers (and reaches the
-#      C++ library only through core/src/cxx.h); alloc/src adds alloc; std/src
-#      adds std; only std/src/sys/ includes system headers.
+#      C++ library only through the per-facility headers of core/src/cxx/,
+#      each of which includes one allowlisted standard header); alloc/src
+#      adds alloc; std/src adds std; only std/src/sys/ includes system
+#      headers.
 #   2. Imports: each layer's objects, partially linked, may import only the
 #      symbols its wall allows.
 # usage: check_walls.sh SOURCE_DIR NM LD -- CORE_OBJS... -- ALLOC_OBJS... -- STD_OBJS...
@@ -24,6 +26,12 @@ fail=0
 complain() { echo "wall: $*"; fail=1; }
 
 # --- include prefixes -------------------------------------------------------
+# The C++ library headers that core/src/cxx/ may wrap. construct_at.h takes
+# construct_at alone from libstdc++'s own header for it (or <memory>
+# elsewhere) and is the only file that may.
+cxx_allowed='atomic|bit|climits|compare|concepts|cstddef|cstdint|initializer_list|limits|new|source_location|type_traits|utility|version'
+cxx_construct_at='bits/stl_construct\.h|memory'
+
 check_includes() {
   local dir=$1 allowed=$2 angle_ok=$3
   while IFS= read -r line; do
@@ -37,8 +45,15 @@ check_includes() {
           complain "$file includes \"$path\" across its wall"
         fi ;;
       \<*)
-        if [ "$angle_ok" = no ] && [ "$file" != "$src/core/src/cxx.h" ]; then
-          complain "$file includes $inc (only core/src/cxx.h and std/src/sys/ may)"
+        if [ "${file#"$src/core/src/cxx/"}" != "$file" ]; then
+          if [ "$file" = "$src/core/src/cxx/construct_at.h" ]; then
+            grep -qE "^<($cxx_construct_at)>" <<<"$inc" ||
+              complain "$file includes $inc, which does not declare construct_at"
+          elif ! grep -qE "^<($cxx_allowed)>" <<<"$inc"; then
+            complain "$file includes $inc, which is not an allowlisted C++ header"
+          fi
+        elif [ "$angle_ok" = no ]; then
+          complain "$file includes $inc (only core/src/cxx/ and std/src/sys/ may)"
         fi ;;
     esac
   done < <(grep -rnE '^\s*#\s*include' "$dir" --include='*.h' --include='*.cpp' | sed -E 's/^([^:]+):/\1:/')

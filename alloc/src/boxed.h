@@ -17,7 +17,8 @@
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
 #include "alloc/src/vec/vec.h"
-#include "core/src/cxx.h"
+#include "core/src/cxx/new.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/primitive.h"
 #include "core/src/slice/slice.h"
 

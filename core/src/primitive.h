@@ -1,7 +1,8 @@
 // Fixed-width integer aliases, the machine word and the unit value.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/cstddef.h"
+#include "core/src/cxx/cstdint.h"
 
 namespace velk {
 

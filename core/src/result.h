@@ -13,7 +13,8 @@
 // one E, the zero word meaning success.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/construct_at.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/macros/hardened.h"

@@ -2,6 +2,7 @@
 // constructor's overflow panic.
 #include "core/src/time.h"
 
+#include "core/src/cxx/bit.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/panicking.h"
 

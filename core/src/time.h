@@ -13,7 +13,8 @@
 // excess into the seconds. Order and equality compare (seconds, nanoseconds).
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/compare.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/fmt/rt.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"

@@ -3,6 +3,7 @@
 #include "std/src/alloc.h"
 
 #include "alloc/src/alloc/global.h"
+#include "core/src/cxx/atomic.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
 #include "core/src/panicking.h"

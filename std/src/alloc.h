@@ -7,7 +7,7 @@
 #pragma once
 
 #include "alloc/src/alloc/layout.h"
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
 #include "core/src/macros/attributes.h"
 
 namespace velk::std::alloc {

@@ -13,6 +13,7 @@
 // against earlier readings.
 #pragma once
 
+#include "core/src/cxx/compare.h"
 #include "core/src/fmt/rt.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "alloc/src/alloc/layout.h"
+#include "core/src/cxx/bit.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 

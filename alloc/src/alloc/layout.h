@@ -4,6 +4,9 @@
 //   Layout l = Layout::of<u64>(); // {8, 8}
 #pragma once
 
+#include "core/src/cxx/bit.h"
+#include "core/src/cxx/limits.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/fmt/rt.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"

@@ -17,7 +17,11 @@
 
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
+#include "core/src/cxx/bit.h"
+#include "core/src/cxx/limits.h"
+#include "core/src/cxx/new.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 

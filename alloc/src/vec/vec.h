@@ -16,7 +16,9 @@
 
 #include "alloc/src/alloc/alloc_error.h"
 #include "alloc/src/raw_vec/raw_vec.h"
-#include "core/src/cxx.h"
+#include "core/src/cxx/bit.h"
+#include "core/src/cxx/new.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"

@@ -9,7 +9,7 @@
 // cell shared between threads see std::sync::OnceLock.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"

@@ -2,7 +2,6 @@
 // keyword, so this module's namespace is `char_`.)
 #pragma once
 
-#include "core/src/cxx.h"
 #include "core/src/primitive.h"
 
 namespace velk {

@@ -32,7 +32,9 @@
 // built.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/concepts.h"
+#include "core/src/cxx/type_traits.h"
+#include "core/src/cxx/utility.h"
 #include "core/src/fmt/format_string.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/num.h"

@@ -20,7 +20,6 @@
 #pragma once
 
 #include "core/src/char/char.h"
-#include "core/src/cxx.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/primitive.h"
 

@@ -25,7 +25,8 @@
 #pragma once
 
 #include "core/src/char/char.h"
-#include "core/src/cxx.h"
+#include "core/src/cxx/concepts.h"
+#include "core/src/cxx/cstddef.h"
 #include "core/src/fmt/rt.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"

@@ -2,6 +2,7 @@
 // and `_fmt`.
 #include "core/src/fmt/num.h"
 
+#include "core/src/cxx/bit.h"
 #include "core/src/fmt/num_dec.h"
 #include "core/src/panicking.h"
 

@@ -3,7 +3,7 @@
 // 10^16.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/primitive.h"
 
 namespace velk::core::fmt::num::imp {

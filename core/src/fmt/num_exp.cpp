@@ -1,4 +1,5 @@
 // The exponent forms of integers ("1.2e3").
+#include "core/src/cxx/bit.h"
 #include "core/src/fmt/num.h"
 
 #include "core/src/fmt/num_dec.h"

@@ -1,4 +1,5 @@
 // Binary, octal and hexadecimal rendering of integer bit patterns.
+#include "core/src/cxx/bit.h"
 #include "core/src/fmt/num.h"
 
 namespace velk::core::fmt::num {

@@ -1,7 +1,7 @@
 // Formatting of addresses: `{:p}` and the `Debug` form of every pointer.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/bit.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"

@@ -3,7 +3,7 @@
 // compiled code and must not change.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/cstddef.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 #include "core/src/slice/slice.h"

@@ -1,7 +1,7 @@
 // The source position of a panic: file, line and column.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/source_location.h"
 #include "core/src/primitive.h"
 
 namespace velk::core::panic {

@@ -2,7 +2,7 @@
 // `Slice<const T>` is the shared view, `Slice<T>` the mutable one.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"

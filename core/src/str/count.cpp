@@ -1,6 +1,9 @@
 // Character counting, one byte or one machine word at a time.
 #include "core/src/str/count.h"
 
+#include "core/src/cxx/bit.h"
+#include "core/src/cxx/cstdint.h"
+
 namespace velk::core::str::count {
 
 static constexpr usize WORD = sizeof(u64);

@@ -5,7 +5,9 @@
 //   greeting == Str("hello"); // true
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/bit.h"
+#include "core/src/cxx/compare.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/primitive.h"
 #include "core/src/slice/slice.h"
 

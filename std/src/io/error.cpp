@@ -4,6 +4,7 @@
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
 #include "alloc/src/string.h"
+#include "core/src/cxx/construct_at.h"
 #include "core/src/fmt/num.h"
 #include "core/src/fmt/text.h"
 #include "std/src/io/error/const_errors.h"

@@ -20,6 +20,8 @@
 #pragma once
 
 #include "alloc/src/string.h"
+#include "core/src/cxx/concepts.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"

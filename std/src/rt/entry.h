@@ -23,7 +23,7 @@
 // misspelt policy fails to compile.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/primitive.h"
 #include "std/src/rt/lang_start.h"
 #include "std/src/rt/sigpipe.h"

@@ -10,7 +10,8 @@
 // poisoned". The constructor may not reach its own lock (that deadlocks).
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/construct_at.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"

@@ -14,7 +14,7 @@
 // storage.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"

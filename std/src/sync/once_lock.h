@@ -13,7 +13,8 @@
 // again. An initialiser may not reach its own cell (that deadlocks).
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/construct_at.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"

@@ -1,6 +1,8 @@
 // Taking and giving back a reentrant lock.
 #include "std/src/sync/reentrant_lock.h"
 
+#include "core/src/cxx/atomic.h"
+#include "core/src/cxx/limits.h"
 #include "core/src/panicking.h"
 #include "std/src/thread/current/id.h"
 

@@ -14,7 +14,9 @@
 // gone. The lock is not fair.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
+#include "core/src/cxx/cstddef.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"

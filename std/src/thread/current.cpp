@@ -1,7 +1,7 @@
 // The per-thread registry of thread handles.
 #include "std/src/thread/current.h"
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/bit.h"
 #include "core/src/panicking.h"
 #include "std/src/rt/fatal.h"
 #include "std/src/sys/thread/unix/current_os_id.h"

@@ -1,6 +1,8 @@
 // The identity of the main thread.
 #include "std/src/thread/main_thread.h"
 
+#include "core/src/cxx/atomic.h"
+
 namespace velk::std::thread::main_thread {
 
 // Relaxed is enough: the only store happens before the program can start a

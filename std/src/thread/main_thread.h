@@ -2,7 +2,7 @@
 // start-up. Its handle reports the name "main" because its id matches.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
 #include "std/src/thread/thread_id.h"

@@ -1,6 +1,8 @@
 // Issuing thread ids from the process-wide counter.
 #include "std/src/thread/thread_id.h"
 
+#include "core/src/cxx/atomic.h"
+#include "core/src/cxx/limits.h"
 #include "core/src/panicking.h"
 
 namespace velk::std::thread {

@@ -10,7 +10,8 @@
 // std/src/thread/current/id.h).
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
+#include "core/src/cxx/compare.h"
 #include "core/src/primitive.h"
 
 namespace velk::std::thread {

@@ -19,7 +19,10 @@
 
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
-#include "core/src/cxx.h"
+#include "core/src/cxx/concepts.h"
+#include "core/src/cxx/construct_at.h"
+#include "core/src/cxx/cstddef.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/rt.h"
 #include "core/src/fmt/traits.h"

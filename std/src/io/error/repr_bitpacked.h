@@ -15,7 +15,7 @@
 //   decode_repr(r.word()).code;  // 2
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/bit.h"
 #include "core/src/primitive.h"
 #include "std/src/io/error/fwd.h"
 

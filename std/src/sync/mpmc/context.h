@@ -13,7 +13,7 @@
 #pragma once
 
 #include "alloc/src/sync/arc.h"
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"

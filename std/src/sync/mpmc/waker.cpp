@@ -1,7 +1,7 @@
 // The per-thread channel id.
 #include "std/src/sync/mpmc/waker.h"
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/bit.h"
 #include "std/src/sys/sync/channel_marker.h"
 
 namespace velk::std::sync::mpmc::waker {

@@ -16,7 +16,8 @@
 // the caller. A notification reaches only threads already waiting.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/type_traits.h"
+#include "core/src/cxx/utility.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"

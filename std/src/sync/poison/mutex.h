@@ -11,7 +11,7 @@
 // value gives an unlocked, unpoisoned mutex.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/result.h"
 #include "std/src/sync/poison/poison.h"
 #include "std/src/sys/sync/mutex/futex.h"

@@ -13,7 +13,7 @@
 // nothing else changes, and `clear` lifts it.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"

@@ -18,7 +18,7 @@
 // Layout: the futex lock words, the poison flag, then the value.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/result.h"
 #include "std/src/sync/poison/poison.h"
 #include "std/src/sys/sync/rwlock/futex.h"

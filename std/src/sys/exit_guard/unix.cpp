@@ -1,6 +1,7 @@
 // The exit guard.
 #include "std/src/sys/exit_guard/unix.h"
 
+#include "core/src/cxx/atomic.h"
 #include "core/src/panicking.h"
 
 #include <errno.h>

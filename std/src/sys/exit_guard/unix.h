@@ -1,7 +1,7 @@
 // The guard that lets exactly one thread terminate the process.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
 #include "core/src/primitive.h"
 
 namespace velk::std::sys::exit_guard {

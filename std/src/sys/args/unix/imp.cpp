@@ -6,6 +6,8 @@
 // programs whose entry point never passes them on.
 #include "std/src/sys/args/unix/imp.h"
 
+#include "core/src/cxx/atomic.h"
+
 namespace velk::std::sys::args::unix::imp {
 
 constinit cxx::atomic<isize> ARGC{0};

@@ -2,7 +2,7 @@
 // initialiser when the shared object is loaded and stored again by start-up.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
 #include "core/src/primitive.h"
 
 namespace velk::std::sys::args::unix::imp {

@@ -7,7 +7,7 @@
 //   io::Result<Unit> r = cvt_nz(pthread_attr_init(&attr)); // 0 or errno
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 #include "std/src/io/error.h"

@@ -1,6 +1,7 @@
 // The futex system calls behind every blocking primitive.
 #include "std/src/sys/pal/unix/futex.h"
 
+#include "core/src/cxx/atomic.h"
 #include "std/src/sys/pal/unix/time.h"
 
 #include <cerrno>

@@ -11,7 +11,7 @@
 // another process through shared memory is not supported.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
 #include "core/src/time.h"

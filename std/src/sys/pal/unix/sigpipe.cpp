@@ -1,6 +1,7 @@
 // The SIGPIPE policy applied at start-up.
 #include "std/src/sys/pal/unix/sigpipe.h"
 
+#include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
 #include "core/src/panicking.h"
 #include "std/src/rt/fatal.h"

@@ -1,7 +1,7 @@
 // The SIGPIPE policy applied at start-up, and whether the program chose one.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
 #include "core/src/primitive.h"
 
 namespace velk::std::sys::pal::unix {

@@ -9,6 +9,7 @@
 // Nothing here caches or shares state; every reading asks the kernel.
 #pragma once
 
+#include "core/src/cxx/compare.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"

@@ -1,6 +1,7 @@
 // Waiting and notifying on the futex condition variable.
 #include "std/src/sys/sync/condvar/futex.h"
 
+#include "core/src/cxx/atomic.h"
 #include "std/src/sys/pal/unix/futex.h"
 
 namespace velk::std::sys::sync::condvar::futex {

@@ -1,6 +1,7 @@
 // The contended paths of the futex mutex.
 #include "std/src/sys/sync/mutex/futex.h"
 
+#include "core/src/cxx/atomic.h"
 #include "std/src/sys/pal/unix/futex.h"
 #include "std/src/sys/sync/spin/spin.h"
 

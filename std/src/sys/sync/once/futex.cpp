@@ -2,6 +2,7 @@
 // and publishing its end.
 #include "std/src/sys/sync/once/futex.h"
 
+#include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
 #include "core/src/panicking.h"
 #include "std/src/sys/pal/unix/futex.h"

@@ -9,7 +9,8 @@
 // The public front end is std::sync::Once (std/src/sync/once.h).
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"

@@ -1,6 +1,7 @@
 // The contended paths of the futex reader-writer lock.
 #include "std/src/sys/sync/rwlock/futex.h"
 
+#include "core/src/cxx/atomic.h"
 #include "core/src/panicking.h"
 #include "std/src/sys/pal/unix/futex.h"
 #include "std/src/sys/sync/spin/spin.h"

@@ -11,7 +11,8 @@
 // behind a waiting writer.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 

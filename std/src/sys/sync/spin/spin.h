@@ -2,7 +2,8 @@
 // holder releases within a few hundred cycles and costs little when not.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/architectures.h"
 #include "core/src/primitive.h"
 

@@ -1,6 +1,7 @@
 // Parking and unparking on the futex parker.
 #include "std/src/sys/sync/thread_parking/futex.h"
 
+#include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
 #include "std/src/sys/pal/unix/futex.h"
 

@@ -3,6 +3,7 @@
 
 #include "alloc/src/alloc/layout.h"
 #include "alloc/src/raw_vec/raw_vec.h"
+#include "core/src/cxx/bit.h"
 #include "core/src/panicking.h"
 #include "std/src/rt/fatal.h"
 #include "std/src/sys/thread_local/guard/key.h"

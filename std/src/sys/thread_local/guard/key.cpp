@@ -1,6 +1,8 @@
 // The guard key and the work it triggers at thread exit.
 #include "std/src/sys/thread_local/guard/key.h"
 
+#include "core/src/cxx/atomic.h"
+
 #include <pthread.h>
 
 #include "core/src/macros/attributes.h"

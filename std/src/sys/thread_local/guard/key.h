@@ -6,7 +6,7 @@
 // `run` when that thread exits.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/atomic.h"
 #include "core/src/primitive.h"
 
 namespace velk::std::sys::thread_local_::guard::key {

@@ -12,7 +12,9 @@
 // its destructor has started, the value reads as destroyed for good.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/construct_at.h"
+#include "core/src/cxx/new.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"

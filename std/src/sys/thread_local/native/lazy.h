@@ -11,7 +11,8 @@
 // outer one then replaces the nested value, which is destroyed.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/construct_at.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"

@@ -1,0 +1,6 @@
+// Atomic objects, memory orders and fences.
+#pragma once
+
+#include <atomic>
+
+#include "core/src/cxx/alias.h"

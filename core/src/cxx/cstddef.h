@@ -1,0 +1,6 @@
+// `size_t`, `ptrdiff_t` and `offsetof`.
+#pragma once
+
+#include <cstddef>
+
+#include "core/src/cxx/alias.h"

@@ -1,0 +1,6 @@
+// `numeric_limits`.
+#pragma once
+
+#include <limits>
+
+#include "core/src/cxx/alias.h"
