@@ -6,7 +6,9 @@
 #      adds alloc; std/src adds std; only std/src/sys/ includes system
 #      headers.
 #   2. Imports: each layer's objects, partially linked, may import only the
-#      symbols its wall allows.
+#      symbols its wall allows, and none of a higher layer (core none of
+#      alloc's or std's, alloc none of std's) beyond the entry points through
+#      which a lower layer calls up by design.
 # usage: check_walls.sh SOURCE_DIR NM LD -- CORE_OBJS... -- ALLOC_OBJS... -- STD_OBJS...
 set -uo pipefail
 src=$1 nm=$2 ld=$3
@@ -79,32 +81,73 @@ base='^(memcpy|memmove|memset|memcmp|_Unwind_Resume|__gxx_personality_v0|_GLOBAL
 # namespaced functions.
 own='^(velk_|__velk_|__rdl_|_ZN4velk|_ZNK4velk|_ZZN4velk|_ZTHN4velk|_ZTWN4velk)'
 
-imports_of() {
-  local out
-  out=$(mktemp --suffix=.o)
-  if [ $# -eq 0 ]; then rm -f "$out"; return 0; fi
-  "$ld" -r -o "$out" "$@" || { complain "partial link failed"; rm -f "$out"; return 1; }
-  "$nm" -u "$out" | awk '{print $NF}' | sed 's/@.*//'
-  rm -f "$out"
+# Calls a lower layer makes into a higher one, by name, through entry points
+# the higher layer (or the program) defines: core's panic entry reaches the
+# panic runtime, and alloc's global allocation functions reach the allocator
+# shim. Nothing else of a higher layer may be imported.
+upcalls_core='^velk_begin_unwind$'
+upcalls_alloc='^__velk_(alloc|alloc_zeroed|dealloc|realloc|alloc_error_handler|alloc_error_handler_should_panic_v2|no_alloc_shim_is_unstable_v2)$'
+
+filt=${nm%nm}c++filt
+[ -x "$filt" ] || filt=c++filt
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Partially links a layer's objects into $tmp/NAME.o and lists what it
+# imports (NAME.und) and defines for others to use (NAME.def).
+link_layer() {
+  local name=$1; shift
+  : >"$tmp/$name.und"
+  : >"$tmp/$name.def"
+  [ $# -eq 0 ] && return 0
+  "$ld" -r -o "$tmp/$name.o" "$@" || { complain "partial link of $name failed"; return 1; }
+  "$nm" -u "$tmp/$name.o" | awk '{print $NF}' | sed 's/@.*//' | sort -u >"$tmp/$name.und"
+  "$nm" --defined-only "$tmp/$name.o" | awk '$2 ~ /^[A-Zu]$/ {print $NF}' | sed 's/@.*//' |
+    sort -u >"$tmp/$name.def"
 }
 
 check_imports() {
-  local layer=$1; shift
+  local layer=$1 und=$2
   local bad
-  bad=$(imports_of "$@" | grep -vE "$base" | grep -vE "$own" | sort -u)
+  bad=$(grep -vE "$base" "$und" | grep -vE "$own" | sort -u)
   if [ -n "$bad" ]; then
     complain "$layer imports symbols outside its wall:"
     sed 's/^/    /' <<<"$bad"
   fi
 }
 
-check_imports core "${core[@]}"
-check_imports alloc "${alloc[@]}"
+# A layer imports nothing that a higher layer defines, and nothing named in
+# a higher layer's namespace (which catches a symbol no library object
+# defines, too), except its declared upcalls.
+check_upward() {
+  local layer=$1 und=$2 upcalls=$3 higher_ns=$4; shift 4
+  local defined bad
+  defined=$(cat "$@" | sort -u)
+  bad=$( (comm -12 "$und" <(printf '%s\n' "$defined")
+          paste "$und" <("$filt" <"$und") | awk -F'\t' -v ns="$higher_ns" '$2 ~ ns {print $1}') |
+        grep -vE "$upcalls" | sort -u)
+  if [ -n "$bad" ]; then
+    complain "$layer imports symbols of a higher layer:"
+    "$filt" <<<"$bad" | sed 's/^/    /'
+  fi
+}
+
 std_outside_sys=()
 for o in "${std[@]}"; do
   case $o in */std/src/sys/*) ;; *) std_outside_sys+=("$o") ;; esac
 done
-check_imports "std (outside sys/)" "${std_outside_sys[@]}"
+link_layer core "${core[@]}"
+link_layer alloc "${alloc[@]}"
+link_layer std "${std[@]}"
+link_layer std_outside_sys "${std_outside_sys[@]}"
+
+check_imports core "$tmp/core.und"
+check_imports alloc "$tmp/alloc.und"
+check_imports "std (outside sys/)" "$tmp/std_outside_sys.und"
+check_upward core "$tmp/core.und" "$upcalls_core" 'velk::(alloc|std)::' \
+  "$tmp/alloc.def" "$tmp/std.def"
+check_upward alloc "$tmp/alloc.und" "$upcalls_alloc" 'velk::std::' "$tmp/std.def"
 
 [ $fail -eq 0 ] && echo "walls: ok"
 exit $fail
