@@ -5,15 +5,18 @@
 FUZZ_SECONDS ?= 30
 export QEMU_LD_PREFIX := /usr/aarch64-linux-gnu
 
-.PHONY: demo test test-native test-aarch64 test-asan fuzz setup setup-qemu install
+.PHONY: demo test test-native test-aarch64 test-asan fuzz setup setup-qemu setup-demo install
 
 setup:
 	@bash scripts/setup.sh
 
+setup-demo:
+	@bash scripts/setup.sh --demo
+
 setup-qemu:
 	@bash scripts/setup.sh --with-qemu
 
-demo: setup
+demo: setup-demo
 	cmake --preset native
 	cmake --build --preset native --target velk_demo
 	./build/native/examples/velk_demo

@@ -4,15 +4,29 @@
 # child programs tests start) run directly.
 # As root it installs what is missing; otherwise it prints what is missing and
 # fails.
+# usage: setup.sh            everything but the qemu registration
+#        setup.sh --with-qemu everything, qemu registered for the aarch64 suite
+#        setup.sh --demo      only what the native build of the demo needs
 set -euo pipefail
 
+mode=${1:-}
+case $mode in
+  "" | --with-qemu | --demo) ;;
+  *) echo "setup: unknown option $mode (expected --with-qemu or --demo)" >&2; exit 2 ;;
+esac
+
+# The native configure and the demo: no test framework, benchmark library,
+# cross toolchain or emulator (the native configure skips the tests and the
+# benchmarks when their libraries are missing).
+demo_packages=(cmake ninja-build g++ make binutils)
 packages=(
-  cmake ninja-build g++ make binutils pkg-config
+  "${demo_packages[@]}" pkg-config
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user-static binfmt-support
   googletest libbenchmark-dev libfmt-dev
   clang-19 libclang-rt-19-dev clang-format
 )
+if [ "$mode" = --demo ]; then packages=("${demo_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -38,7 +52,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Only the aarch64 suite needs emulation.
-if [ "${1:-}" = "--with-qemu" ]; then
+if [ "$mode" = --with-qemu ]; then
   binfmt=/proc/sys/fs/binfmt_misc
   if [ ! -e "$binfmt/status" ]; then
     if [ $is_root -eq 1 ]; then
