@@ -51,10 +51,30 @@ template <> struct Display<alloc::string::String> {
 };
 } // namespace velk::core::fmt
 
+namespace velk::alloc::fmt::format {
+// Renders the tables at `spec` over `args` into a new string. Keyed on the
+// argument types, never on the string.
+template <class... P>
+[[nodiscard, gnu::noinline]] string::String
+format_by(const core::fmt::format_string::SpecHead &spec, P... args) {
+  core::fmt::rt::Argument
+      list[sizeof...(P) > 0
+               ? core::fmt::format_string::MAX_ENTRIES_PER_ARG * sizeof...(P)
+               : 1];
+  return format_inner(core::fmt::format_string::lay_out(spec, list, args...));
+}
+} // namespace velk::alloc::fmt::format
+
 namespace velk {
 // A new string holding format string S rendered over `args`.
 template <core::fmt::FormatString S, class... A>
-[[nodiscard]] String format(const A &...args) {
-  return alloc::fmt::format::format_inner(core::fmt::format_args<S>(args...));
+[[nodiscard, gnu::always_inline]] inline String format(const A &...args) {
+  namespace fs = core::fmt::format_string;
+  if constexpr (!fs::checked<S, A...>()) {
+    return String();
+  } else {
+    return alloc::fmt::format::format_by<fs::Pass<A>...>(
+        fs::SPEC<S, sizeof...(A)>.head, fs::pass(args)...);
+  }
 }
 } // namespace velk

@@ -49,43 +49,6 @@
 
 namespace velk::core::fmt {
 
-// An `Arguments` together with the argument list it borrows. Made by
-// `format_args` as a temporary; pass it on within the same full expression
-// (it converts to `const Arguments&`) and never keep a reference to it, or
-// to the values it borrows, beyond that.
-template <usize E> class ArgumentsBuf {
-public:
-  template <class... T>
-  constexpr ArgumentsBuf(Slice<const Str> pieces,
-                         Slice<const rt::Placeholder> placeholders, T... made)
-      : list{made...}, arguments{pieces, Slice<const rt::Argument>(list, E),
-                                 placeholders} {}
-  ArgumentsBuf(const ArgumentsBuf &) = delete;
-  ArgumentsBuf &operator=(const ArgumentsBuf &) = delete;
-
-  [[nodiscard]] constexpr const Arguments &get() const { return arguments; }
-  constexpr operator const Arguments &() const { return arguments; }
-
-private:
-  rt::Argument list[E];
-  Arguments arguments;
-};
-
-template <> class ArgumentsBuf<0> {
-public:
-  constexpr ArgumentsBuf(Slice<const Str> pieces,
-                         Slice<const rt::Placeholder> placeholders)
-      : arguments{pieces, {}, placeholders} {}
-  ArgumentsBuf(const ArgumentsBuf &) = delete;
-  ArgumentsBuf &operator=(const ArgumentsBuf &) = delete;
-
-  [[nodiscard]] constexpr const Arguments &get() const { return arguments; }
-  constexpr operator const Arguments &() const { return arguments; }
-
-private:
-  Arguments arguments;
-};
-
 namespace format_string {
 
 // What an entry of the argument list does: format its value with a trait,
@@ -185,51 +148,126 @@ template <usize N, usize NARGS>
   return out;
 }
 
-template <class T, usize K> struct Array { T items[K > 0 ? K : 1]; };
+// The constant data of one lowered format string, laid out as a header and
+// then its arrays, so that code keyed on the argument types alone can walk
+// any string's tables through a pointer to the header:
+//
+//   SpecHead                   8 bytes
+//   Str pieces[P]              at SPEC_PIECES_AT
+//   rt::Placeholder ph[H]      after the pieces
+//   SpecEntry entries[E]       after the placeholders
+//   char text[T]               the unescaped text the pieces point into
+struct SpecHead {
+  u32 piece_count;
+  // 0 when the placeholder view is absent.
+  u16 placeholder_count;
+  u16 entry_count;
+};
+static_assert(sizeof(SpecHead) == 8);
 
-// The tables of one format string, as constants with static storage.
-template <FormatString S, usize NARGS> struct Tables {
+// One entry of the argument list: which argument, formatted how.
+struct SpecEntry {
+  u8 arg;
+  EntryKind kind;
+};
+
+inline constexpr usize SPEC_PIECES_AT = sizeof(SpecHead);
+// At most one entry per kind and argument.
+inline constexpr usize MAX_ENTRIES_PER_ARG = 10;
+inline constexpr usize MAX_ARGS = 255;
+
+template <class T, usize K> struct Run { T items[K]; };
+template <class T> struct Run<T, 0> {};
+
+template <usize P, usize H, usize E, usize T> struct Spec {
+  SpecHead head;
+  [[no_unique_address]] Run<Str, P> pieces;
+  [[no_unique_address]] Run<rt::Placeholder, H> placeholders;
+  [[no_unique_address]] Run<SpecEntry, E> entries;
+  Run<char, T> text;
+};
+
+// The parse and lowering of format string S for NARGS arguments. Only ever
+// read while compiling; nothing of it is emitted.
+template <FormatString S, usize NARGS> struct Lowering {
   static constexpr usize N = sizeof(S.text);
   static constexpr Parsed<N> PARSED = parse<N, NARGS>(S);
   static constexpr bool OK = PARSED.error == ParseError::None;
   static constexpr Lowered<N> LOWERED = lower<N, NARGS>(PARSED);
 
-  static constexpr usize TEXT_LEN = PARSED.text_len;
   static constexpr usize PIECE_COUNT = PARSED.piece_count;
-  static constexpr usize ENTRY_COUNT = LOWERED.entry_count;
   static constexpr usize PLACEHOLDER_COUNT =
       LOWERED.needs_placeholders ? PARSED.placeholder_count : 0;
-
-  static constexpr Array<char, TEXT_LEN> TEXT = [] {
-    Array<char, TEXT_LEN> t{};
-    for (usize i = 0; i < TEXT_LEN; ++i)
-      t.items[i] = PARSED.text[i];
-    return t;
-  }();
-  static constexpr Array<Str, PIECE_COUNT> PIECES = [] {
-    Array<Str, PIECE_COUNT> p{};
-    for (usize i = 0; i < PIECE_COUNT; ++i)
-      p.items[i] = Str(TEXT.items + PARSED.piece_start[i], PARSED.piece_len[i]);
-    return p;
-  }();
-  static constexpr Array<rt::Placeholder, PLACEHOLDER_COUNT> PLACEHOLDERS = [] {
-    Array<rt::Placeholder, PLACEHOLDER_COUNT> p{};
-    for (usize i = 0; i < PLACEHOLDER_COUNT; ++i)
-      p.items[i] = LOWERED.placeholders[i];
-    return p;
-  }();
-
-  [[nodiscard]] static constexpr Slice<const Str> pieces() {
-    if constexpr (PIECE_COUNT == 0)
-      return {};
-    return Slice<const Str>(PIECES.items, PIECE_COUNT);
-  }
-  [[nodiscard]] static constexpr Slice<const rt::Placeholder> placeholders() {
-    if constexpr (PLACEHOLDER_COUNT == 0)
-      return {};
-    return Slice<const rt::Placeholder>(PLACEHOLDERS.items, PLACEHOLDER_COUNT);
-  }
+  static constexpr usize ENTRY_COUNT = LOWERED.entry_count;
+  // The text keeps a terminator so that every piece, even an empty one,
+  // points into it.
+  static constexpr usize TEXT_SIZE = PARSED.text_len + 1;
+  using Type = Spec<PIECE_COUNT, PLACEHOLDER_COUNT, ENTRY_COUNT, TEXT_SIZE>;
 };
+
+template <FormatString S, usize NARGS>
+constexpr typename Lowering<S, NARGS>::Type make_spec(const char *text) {
+  using L = Lowering<S, NARGS>;
+  typename L::Type s{};
+  s.head = SpecHead{static_cast<u32>(L::PIECE_COUNT),
+                    static_cast<u16>(L::PLACEHOLDER_COUNT),
+                    static_cast<u16>(L::ENTRY_COUNT)};
+  if constexpr (L::PIECE_COUNT > 0) {
+    for (usize i = 0; i < L::PIECE_COUNT; ++i)
+      s.pieces.items[i] =
+          Str(text + L::PARSED.piece_start[i], L::PARSED.piece_len[i]);
+  }
+  if constexpr (L::PLACEHOLDER_COUNT > 0) {
+    for (usize i = 0; i < L::PLACEHOLDER_COUNT; ++i)
+      s.placeholders.items[i] = L::LOWERED.placeholders[i];
+  }
+  if constexpr (L::ENTRY_COUNT > 0) {
+    for (usize e = 0; e < L::ENTRY_COUNT; ++e)
+      s.entries.items[e] = SpecEntry{static_cast<u8>(L::LOWERED.entries[e].arg),
+                                     L::LOWERED.entries[e].kind};
+  }
+  for (usize i = 0; i + 1 < L::TEXT_SIZE; ++i)
+    s.text.items[i] = L::PARSED.text[i];
+  return s;
+}
+
+// The tables of format string S, one object per string with internal
+// linkage: a program's objects hold them as local read-only data, never as
+// a symbol the dynamic linker unifies across objects (which would keep a
+// shared object that formats from ever being unloaded).
+template <FormatString S, usize NARGS>
+static constexpr typename Lowering<S, NARGS>::Type
+    SPEC = make_spec<S, NARGS>(SPEC<S, NARGS>.text.items);
+
+template <class T>
+[[nodiscard]] inline const T *spec_array(const SpecHead &spec, usize at) {
+  const u8 *base = static_cast<const u8 *>(static_cast<const void *>(&spec));
+  return static_cast<const T *>(static_cast<const void *>(base + at));
+}
+
+// The `Arguments` for the tables at `spec` over the filled `list`.
+[[nodiscard]] inline Arguments arguments_of(const SpecHead &spec,
+                                            const rt::Argument *list) {
+  usize pieces_len = spec.piece_count * sizeof(Str);
+  usize placeholders_at = SPEC_PIECES_AT + pieces_len;
+  Slice<const Str> pieces;
+  if (spec.piece_count != 0)
+    pieces = Slice<const Str>(spec_array<Str>(spec, SPEC_PIECES_AT),
+                              spec.piece_count);
+  Slice<const rt::Placeholder> placeholders;
+  if (spec.placeholder_count != 0)
+    placeholders = Slice<const rt::Placeholder>(
+        spec_array<rt::Placeholder>(spec, placeholders_at),
+        spec.placeholder_count);
+  return Arguments{pieces, Slice<const rt::Argument>(list, spec.entry_count),
+                   placeholders};
+}
+
+[[nodiscard]] inline const SpecEntry *entries_of(const SpecHead &spec) {
+  return spec_array<SpecEntry>(
+      spec, SPEC_PIECES_AT + spec.piece_count * sizeof(Str) +
+                spec.placeholder_count * sizeof(rt::Placeholder));
+}
 
 // Arguments are formatted as they are, except that a char array formats as
 // the string view of its text.
@@ -239,9 +277,10 @@ template <usize M> struct AsText<char[M]> : cxx::true_type {};
 template <class T> struct FormattedType { using type = T; };
 template <usize M> struct FormattedType<char[M]> { using type = Str; };
 
-template <usize M> constexpr Str text_of(const char (&a)[M]) {
+// The text of a char array of `m` bytes: up to its first NUL.
+[[nodiscard]] inline Str text_of(const char *a, usize m) {
   usize n = 0;
-  while (n < M && a[n] != '\0')
+  while (n < m && a[n] != '\0')
     ++n;
   return Str(a, n);
 }
@@ -255,69 +294,62 @@ template <template <class> class Tr, class T>
 Result call_trait(const void *value, Formatter &f) {
   const T &v = *static_cast<const T *>(value);
   if constexpr (AsText<T>::value)
-    return Tr<Str>::fmt(text_of(v), f);
+    return Tr<Str>::fmt(text_of(v, sizeof(T)), f);
   else
     return Tr<T>::fmt(v, f);
 }
 
-template <EntryKind K, class T> constexpr rt::FormatFn formatter_for() {
+template <EntryKind K, class T> constexpr bool entry_ok() {
   using F = typename FormattedType<T>::type;
   if constexpr (K == EntryKind::Display) {
     static_assert(Implements<Display, F>,
                   "argument type has no Display ('{}'): specialise "
                   "velk::core::fmt::Display<T>");
-    return &call_trait<Display, T>;
   } else if constexpr (K == EntryKind::Debug) {
     static_assert(Implements<Debug, F>,
                   "argument type has no Debug ('{:?}'): specialise "
                   "velk::core::fmt::Debug<T>");
-    return &call_trait<Debug, T>;
   } else if constexpr (K == EntryKind::LowerHex) {
     static_assert(Implements<LowerHex, F>,
                   "argument type has no LowerHex ('{:x}'): specialise "
                   "velk::core::fmt::LowerHex<T>");
-    return &call_trait<LowerHex, T>;
   } else if constexpr (K == EntryKind::UpperHex) {
     static_assert(Implements<UpperHex, F>,
                   "argument type has no UpperHex ('{:X}'): specialise "
                   "velk::core::fmt::UpperHex<T>");
-    return &call_trait<UpperHex, T>;
   } else if constexpr (K == EntryKind::Octal) {
     static_assert(Implements<Octal, F>,
                   "argument type has no Octal ('{:o}'): specialise "
                   "velk::core::fmt::Octal<T>");
-    return &call_trait<Octal, T>;
   } else if constexpr (K == EntryKind::Binary) {
     static_assert(Implements<Binary, F>,
                   "argument type has no Binary ('{:b}'): specialise "
                   "velk::core::fmt::Binary<T>");
-    return &call_trait<Binary, T>;
   } else if constexpr (K == EntryKind::LowerExp) {
     static_assert(Implements<LowerExp, F>,
                   "argument type has no LowerExp ('{:e}'): specialise "
                   "velk::core::fmt::LowerExp<T>");
-    return &call_trait<LowerExp, T>;
   } else if constexpr (K == EntryKind::UpperExp) {
     static_assert(Implements<UpperExp, F>,
                   "argument type has no UpperExp ('{:E}'): specialise "
                   "velk::core::fmt::UpperExp<T>");
-    return &call_trait<UpperExp, T>;
-  } else {
-    static_assert(K == EntryKind::Pointer);
+  } else if constexpr (K == EntryKind::Pointer) {
     static_assert(Implements<Pointer, F>,
                   "argument type has no Pointer ('{:p}'): pass a pointer or "
                   "specialise velk::core::fmt::Pointer<T>");
-    return &call_trait<Pointer, T>;
+  } else {
+    static_assert(K == EntryKind::Count);
+    static_assert(cxx::is_integral_v<T> && !cxx::is_same_v<T, bool>,
+                  "a width or precision argument ('{:1$}', '{:.*}') must be "
+                  "an integer");
   }
+  return true;
 }
 
 // Panics with "Formatting argument out of range".
 [[noreturn]] VELK_EXPORT void count_out_of_range();
 
 template <class T> rt::Argument count_argument(const T &v) {
-  static_assert(cxx::is_integral_v<T> && !cxx::is_same_v<T, bool>,
-                "a width or precision argument ('{:1$}', '{:.*}') must be "
-                "an integer");
   if constexpr (cxx::is_signed_v<T>) {
     if (v < 0)
       count_out_of_range();
@@ -327,42 +359,184 @@ template <class T> rt::Argument count_argument(const T &v) {
   return rt::Argument::from_count(static_cast<u16>(v));
 }
 
-template <EntryKind K, class T> rt::Argument make_argument(const T &v) {
-  if constexpr (K == EntryKind::Count)
-    return count_argument(v);
-  else
-    return rt::Argument::new_value(&v, formatter_for<K, T>());
+template <template <class> class Tr, class T>
+constexpr bool can_format = Implements<Tr, typename FormattedType<T>::type>;
+
+// The entry of kind `k` for `v`. Keyed on the type alone: a kind the type
+// does not support never reaches here, the format string's check saw to
+// that.
+template <class T> rt::Argument argument_for(const T &v, EntryKind k) {
+  const void *p = &v;
+  switch (k) {
+  case EntryKind::Display:
+    if constexpr (can_format<Display, T>)
+      return rt::Argument::new_value(p, &call_trait<Display, T>);
+    break;
+  case EntryKind::Debug:
+    if constexpr (can_format<Debug, T>)
+      return rt::Argument::new_value(p, &call_trait<Debug, T>);
+    break;
+  case EntryKind::LowerHex:
+    if constexpr (can_format<LowerHex, T>)
+      return rt::Argument::new_value(p, &call_trait<LowerHex, T>);
+    break;
+  case EntryKind::UpperHex:
+    if constexpr (can_format<UpperHex, T>)
+      return rt::Argument::new_value(p, &call_trait<UpperHex, T>);
+    break;
+  case EntryKind::Octal:
+    if constexpr (can_format<Octal, T>)
+      return rt::Argument::new_value(p, &call_trait<Octal, T>);
+    break;
+  case EntryKind::Binary:
+    if constexpr (can_format<Binary, T>)
+      return rt::Argument::new_value(p, &call_trait<Binary, T>);
+    break;
+  case EntryKind::LowerExp:
+    if constexpr (can_format<LowerExp, T>)
+      return rt::Argument::new_value(p, &call_trait<LowerExp, T>);
+    break;
+  case EntryKind::UpperExp:
+    if constexpr (can_format<UpperExp, T>)
+      return rt::Argument::new_value(p, &call_trait<UpperExp, T>);
+    break;
+  case EntryKind::Pointer:
+    if constexpr (can_format<Pointer, T>)
+      return rt::Argument::new_value(p, &call_trait<Pointer, T>);
+    break;
+  case EntryKind::Count:
+    if constexpr (cxx::is_integral_v<T> && !cxx::is_same_v<T, bool>)
+      return count_argument(v);
+    break;
+  }
+  __builtin_unreachable();
 }
 
-template <usize I, class First, class... Rest>
-constexpr const auto &nth(const First &first, const Rest &...rest) {
-  if constexpr (I == 0)
-    return first;
-  else
-    return nth<I - 1>(rest...);
+// Fills `list` with the entries the tables at `spec` ask for and returns the
+// `Arguments` over it. Keyed on the argument types, never on the string.
+template <class... A>
+[[gnu::always_inline]] inline Arguments
+lay_out(const SpecHead &spec, rt::Argument *list, const A &...args) {
+  if constexpr (sizeof...(A) > 0) {
+    const SpecEntry *entries = entries_of(spec);
+    for (usize e = 0; e < spec.entry_count; ++e) {
+      SpecEntry entry = entries[e];
+      usize i = 0;
+      ((entry.arg == i++ ? (void)(list[e] = argument_for(args, entry.kind))
+                         : (void)0),
+       ...);
+    }
+  }
+  return arguments_of(spec, list);
 }
 
-template <class Tab, usize... I, class... A>
-ArgumentsBuf<sizeof...(I)> build(cxx::index_sequence<I...>, const A &...args) {
-  return ArgumentsBuf<sizeof...(I)>(
-      Tab::pieces(), Tab::placeholders(),
-      make_argument<Tab::LOWERED.entries[I].kind>(
-          nth<Tab::LOWERED.entries[I].arg>(args...))...);
+// How the typed front ends pass an argument on: scalars and string views by
+// value (in registers, so a call site costs what a printf call does), char
+// arrays as the string view of their text, everything else by reference.
+template <class T> struct PassOf {
+  using type = cxx::conditional_t<cxx::is_scalar_v<T>, T, const T &>;
+};
+template <> struct PassOf<Str> { using type = Str; };
+template <usize M> struct PassOf<char[M]> { using type = Str; };
+template <class T> using Pass = typename PassOf<T>::type;
+
+template <class T> [[gnu::always_inline]] inline Pass<T> pass(const T &v) {
+  if constexpr (AsText<T>::value)
+    return text_of(v, sizeof(T));
+  else
+    return v;
+}
+
+template <usize I, class T, class... R> struct NthType {
+  using type = typename NthType<I - 1, R...>::type;
+};
+template <class T, class... R> struct NthType<0, T, R...> { using type = T; };
+
+// Checks at compile time that every entry of S's argument list has what it
+// needs from its argument's type.
+template <class L, class... A, usize... I>
+constexpr bool entries_ok(cxx::index_sequence<I...>) {
+  return (entry_ok<L::LOWERED.entries[I].kind,
+                   typename NthType<L::LOWERED.entries[I].arg, A...>::type>() &&
+          ...);
+}
+
+// Whether format string S is valid for arguments A; a compile error that
+// says why otherwise.
+template <FormatString S, class... A> constexpr bool checked() {
+  using L = Lowering<S, sizeof...(A)>;
+  static_assert(sizeof...(A) <= MAX_ARGS,
+                "format string: at most 255 arguments");
+  if constexpr (!L::OK) {
+    return report<L::PARSED.error, L::PARSED.error_at>();
+  } else {
+    return entries_ok<L, A...>(cxx::make_index_sequence<L::ENTRY_COUNT>{});
+  }
+}
+
+template <class... A>
+[[gnu::noinline]] Arguments fill_by(const SpecHead &spec, rt::Argument *list,
+                                    const A &...args) {
+  return lay_out(spec, list, args...);
+}
+
+// Renders the tables at `spec` over `args` into `sink`.
+template <class... P>
+[[gnu::noinline]] Result write_by(Write sink, const SpecHead &spec, P... args) {
+  rt::Argument list[sizeof...(P) > 0 ? MAX_ENTRIES_PER_ARG * sizeof...(P) : 1];
+  return core::fmt::write(sink, lay_out(spec, list, args...));
 }
 
 } // namespace format_string
 
+// An `Arguments` together with the argument list it borrows. Made by
+// `format_args` as a temporary; pass it on within the same full expression
+// (it converts to `const Arguments&`) and never keep a reference to it, or
+// to the values it borrows, beyond that.
+template <usize E> class ArgumentsBuf {
+public:
+  template <class... A>
+  [[gnu::always_inline]] ArgumentsBuf(const format_string::SpecHead &spec,
+                                      const A &...args)
+      : arguments(format_string::fill_by<A...>(spec, list, args...)) {}
+  ArgumentsBuf(const ArgumentsBuf &) = delete;
+  ArgumentsBuf &operator=(const ArgumentsBuf &) = delete;
+
+  [[nodiscard]] constexpr const Arguments &get() const { return arguments; }
+  constexpr operator const Arguments &() const { return arguments; }
+
+private:
+  rt::Argument list[E];
+  Arguments arguments;
+};
+
+template <> class ArgumentsBuf<0> {
+public:
+  constexpr ArgumentsBuf(Slice<const Str> pieces,
+                         Slice<const rt::Placeholder> placeholders)
+      : arguments{pieces, {}, placeholders} {}
+  ArgumentsBuf(const format_string::SpecHead &spec)
+      : arguments(format_string::arguments_of(spec, nullptr)) {}
+  ArgumentsBuf(const ArgumentsBuf &) = delete;
+  ArgumentsBuf &operator=(const ArgumentsBuf &) = delete;
+
+  [[nodiscard]] constexpr const Arguments &get() const { return arguments; }
+  constexpr operator const Arguments &() const { return arguments; }
+
+private:
+  Arguments arguments;
+};
+
 // The `Arguments` for format string S over `args`, checked at compile time.
 // The result borrows `args`; see `ArgumentsBuf`.
 template <FormatString S, class... A>
-[[nodiscard]] auto format_args(const A &...args) {
-  using Tab = format_string::Tables<S, sizeof...(A)>;
-  if constexpr (!Tab::OK) {
-    (void)format_string::report<Tab::PARSED.error, Tab::PARSED.error_at>();
+[[nodiscard, gnu::always_inline]] inline auto format_args(const A &...args) {
+  using L = format_string::Lowering<S, sizeof...(A)>;
+  if constexpr (!format_string::checked<S, A...>()) {
     return ArgumentsBuf<0>({}, {});
   } else {
-    return format_string::build<Tab>(
-        cxx::make_index_sequence<Tab::ENTRY_COUNT>{}, args...);
+    return ArgumentsBuf<L::ENTRY_COUNT>(
+        format_string::SPEC<S, sizeof...(A)>.head, args...);
   }
 }
 
@@ -370,6 +544,8 @@ namespace format_string {
 template <class W> Write as_write(W &sink) {
   if constexpr (cxx::is_same_v<cxx::remove_const_t<W>, Write>)
     return sink;
+  else if constexpr (cxx::is_same_v<cxx::remove_const_t<W>, Formatter>)
+    return sink.sink();
   else
     return Write::from(sink);
 }
@@ -380,9 +556,15 @@ template <class W> Write as_write(W &sink) {
 // write_str(Str)`. A `Write` may be a temporary, such as the result of
 // `alloc::fmt::string_sink(s)`. Stops at the first error.
 template <FormatString S, class W, class... A>
-Result write(W &&sink, const A &...args) {
-  return core::fmt::write(format_string::as_write(sink),
-                          format_args<S>(args...));
+[[gnu::always_inline]] inline Result write(W &&sink, const A &...args) {
+  if constexpr (!format_string::checked<S, A...>()) {
+    return Result(Err(Error{}));
+  } else {
+    return format_string::write_by<format_string::Pass<A>...>(
+        format_string::as_write(sink),
+        format_string::SPEC<S, sizeof...(A)>.head,
+        format_string::pass(args)...);
+  }
 }
 
 } // namespace velk::core::fmt
@@ -391,7 +573,8 @@ namespace velk {
 using core::fmt::format_args;
 using core::fmt::FormatString;
 template <core::fmt::FormatString S, class W, class... A>
-core::fmt::Result write(W &&sink, const A &...args) {
+[[gnu::always_inline]] inline core::fmt::Result write(W &&sink,
+                                                      const A &...args) {
   return core::fmt::write<S>(sink, args...);
 }
 } // namespace velk
