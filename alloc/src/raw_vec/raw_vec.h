@@ -150,7 +150,11 @@ template <class T> class RawVec {
                 "RawVec holds non-const object types");
 
 public:
-  static constexpr Layout ELEM = Layout::of<T>();
+  // A function, not a static member: the layout is passed by reference to
+  // the out-of-line growth paths, and a static member of a class template
+  // odr-used that way becomes a symbol the dynamic linker unifies across
+  // objects, which keeps a shared object that uses a vector from unloading.
+  [[nodiscard]] static constexpr Layout elem() { return Layout::of<T>(); }
 
   RawVec() : inner(RawVecInner::new_in(alignof(T))) {}
   RawVec(RawVec &&other) noexcept : inner(other.inner) {
@@ -158,7 +162,7 @@ public:
   }
   RawVec &operator=(RawVec &&other) noexcept {
     if (this != &other) {
-      inner.deallocate(ELEM);
+      inner.deallocate(elem());
       inner = other.inner;
       other.inner = RawVecInner::new_in(alignof(T));
     }
@@ -166,23 +170,23 @@ public:
   }
   RawVec(const RawVec &) = delete;
   RawVec &operator=(const RawVec &) = delete;
-  ~RawVec() { inner.deallocate(ELEM); }
+  ~RawVec() { inner.deallocate(elem()); }
 
   [[nodiscard]] static RawVec with_capacity(usize capacity) {
-    return RawVec(RawVecInner::with_capacity(capacity, false, ELEM));
+    return RawVec(RawVecInner::with_capacity(capacity, false, elem()));
   }
   [[nodiscard]] static RawVec with_capacity_zeroed(usize capacity) {
-    return RawVec(RawVecInner::with_capacity(capacity, true, ELEM));
+    return RawVec(RawVecInner::with_capacity(capacity, true, elem()));
   }
   [[nodiscard]] static Result<RawVec, TryReserveError>
   try_with_capacity(usize capacity) {
-    auto r = RawVecInner::try_allocate_in(capacity, false, ELEM);
+    auto r = RawVecInner::try_allocate_in(capacity, false, elem());
     if (r.is_err())
       return Err(r.take_error());
     return Ok(RawVec(r.take_value()));
   }
   // Adopts `cap` elements at `ptr`, which came from this allocator with
-  // layout_array(cap, ELEM) (or is the empty buffer's pointer when cap is 0).
+  // layout_array(cap, elem()) (or is the empty buffer's pointer when cap is 0).
   [[nodiscard]] static RawVec from_raw_parts(T *ptr, usize cap) {
     return RawVec(RawVecInner::from_raw_parts(
         static_cast<u8 *>(static_cast<void *>(ptr)), cap));
@@ -193,22 +197,22 @@ public:
   }
   [[nodiscard]] usize capacity() const { return inner.capacity(sizeof(T)); }
 
-  void grow_one() { inner.grow_one(ELEM); }
+  void grow_one() { inner.grow_one(elem()); }
   void reserve(usize len, usize additional) {
-    inner.reserve(len, additional, ELEM);
+    inner.reserve(len, additional, elem());
   }
   [[nodiscard]] Result<Unit, TryReserveError> try_reserve(usize len,
                                                           usize additional) {
-    return inner.try_reserve(len, additional, ELEM);
+    return inner.try_reserve(len, additional, elem());
   }
   void reserve_exact(usize len, usize additional) {
-    inner.reserve_exact(len, additional, ELEM);
+    inner.reserve_exact(len, additional, elem());
   }
   [[nodiscard]] Result<Unit, TryReserveError>
   try_reserve_exact(usize len, usize additional) {
-    return inner.try_reserve_exact(len, additional, ELEM);
+    return inner.try_reserve_exact(len, additional, elem());
   }
-  void shrink_to_fit(usize new_cap) { inner.shrink_to_fit(new_cap, ELEM); }
+  void shrink_to_fit(usize new_cap) { inner.shrink_to_fit(new_cap, elem()); }
 
   // Gives up ownership of the block, leaving this buffer empty.
   [[nodiscard]] RawVecInner release() {

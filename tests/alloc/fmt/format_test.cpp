@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "tests/support/child_process.h"
@@ -178,6 +179,36 @@ TEST(FormatInner, FormattingErrorPanics) {
   EXPECT_NE(r.stderr_text.find(message), std::string::npos) << r.stderr_text;
   // The text rendered before the error is not printed.
   EXPECT_EQ(r.stdout_text, "");
+}
+
+// A shared object that formats leaves nothing behind that would pin it in
+// memory: after dlclose its mapping is gone.
+TEST(FormatStrings, SharedObjectThatFormatsUnloads) {
+  velk_test::ChildResult r = velk_test::run_child_with_args(
+      "alloc_fmt_unload", {VELK_CHILD_DIR "/libvelk_test_forty_formats.so"});
+  ASSERT_TRUE(r.exited()) << r.describe() << r.stderr_text;
+  ASSERT_EQ(r.exit_code(), 0) << r.stderr_text;
+  std::string expected;
+  for (int n = 0; n < 40; ++n) {
+    char line[64];
+    switch (n % 4) {
+    case 0:
+      std::snprintf(line, sizeof line, "line %d: -7 and ab\n", n);
+      break;
+    case 1:
+      std::snprintf(line, sizeof line, "line %d: [     6] [ab   ]\n", n);
+      break;
+    case 2:
+      std::snprintf(line, sizeof line, "line %d: 0xff ab -7\n", n);
+      break;
+    default:
+      std::snprintf(line, sizeof line, "line %d: %6d|\n", n, -7);
+      break;
+    }
+    expected += line;
+  }
+  expected += "mapped while loaded\nunmapped after dlclose\n";
+  EXPECT_EQ(r.stdout_text, expected);
 }
 
 } // namespace
