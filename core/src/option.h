@@ -10,6 +10,7 @@
 
 #include "core/src/cxx/construct_at.h"
 #include "core/src/cxx/type_traits.h"
+#include "core/src/macros/attributes.h"
 #include "core/src/macros/hardened.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
@@ -22,10 +23,10 @@ struct NoneType {
 inline constexpr NoneType None{0};
 
 // Panics with "called `Option::unwrap()` on a `None` value".
-[[noreturn]] void unwrap_failed(const panic::Location &location);
+[[noreturn]] VELK_EXPORT void unwrap_failed(const panic::Location &location);
 // Panics with `message` as the whole panic message.
-[[noreturn]] void expect_failed(const char *message, usize length,
-                                const panic::Location &location);
+[[noreturn]] VELK_EXPORT void expect_failed(const char *message, usize length,
+                                            const panic::Location &location);
 
 template <class T> class [[nodiscard]] Option;
 

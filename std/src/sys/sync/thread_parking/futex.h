@@ -12,7 +12,6 @@
 
 #include "core/src/cxx/atomic.h"
 #include "core/src/cxx/type_traits.h"
-#include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "core/src/time.h"
 
@@ -32,12 +31,12 @@ public:
 
   // Consumes the token, sleeping until one is granted. Only the owning
   // thread may call it.
-  VELK_EXPORT void park();
+  void park();
   // As `park`, giving up after `timeout`; the token, if it came meanwhile,
   // is consumed either way. Only the owning thread may call it.
-  VELK_EXPORT void park_timeout(Duration timeout);
+  void park_timeout(Duration timeout);
   // Grants the token, waking the owner if it sleeps in `park`.
-  VELK_EXPORT void unpark();
+  void unpark();
 
   // The state word (EMPTY, PARKED or NOTIFIED), for tests and diagnostics.
   [[nodiscard]] i32 state_value() const {
