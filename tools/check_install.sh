@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built library into a temporary prefix, then builds and runs a
-# consumer through find_package(velk) and through pkg-config.
+# consumer through find_package(velk) and through pkg-config, each in strict
+# ISO mode (-std=c++20) and in GNU mode (-std=gnu++20, CMake's default, which
+# predefines macros such as `unix`). The consumer includes every installed
+# header and links only the installed libvelk.so.
 # usage: check_install.sh SOURCE_DIR BUILD_DIR CXX
 set -euo pipefail
 src=$1 build=$2 cxx=$3
@@ -18,13 +21,29 @@ if ! grep -qx "#define VELK_COPT_HARDENED $want" \
   exit 1
 fi
 
-cmake -S "$src/tests/checks/consumer" -B "$prefix/consumer-build" -G Ninja \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$prefix/consumer-build" >/dev/null
-LD_LIBRARY_PATH="$prefix/lib" "$prefix/consumer-build/consumer"
+# One header that includes every installed header.
+gen=$prefix/generated
+mkdir -p "$gen"
+headers=$(cd "$prefix/include/velk" && find . -name '*.h' | sed 's|^\./||' | sort)
+{
+  echo "// Every header the installation holds."
+  for h in $headers; do echo "#include \"$h\""; done
+} >"$gen/installed_headers.h"
+echo "install: $(wc -l <<<"$headers") headers installed"
+
+for extensions in OFF ON; do
+  cmake -S "$src/tests/checks/consumer" -B "$prefix/consumer-$extensions" -G Ninja \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_CXX_EXTENSIONS=$extensions -DVELK_CONSUMER_GENERATED="$gen" >/dev/null
+  cmake --build "$prefix/consumer-$extensions" >/dev/null
+  LD_LIBRARY_PATH="$prefix/lib" "$prefix/consumer-$extensions/consumer"
+done
 
 flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs velk)
-# shellcheck disable=SC2086
-"$cxx" "$src/tests/checks/consumer/main.cpp" $flags -Wl,-rpath,"$prefix/lib" -o "$prefix/pc-consumer"
-"$prefix/pc-consumer"
+for std in c++20 gnu++20; do
+  # shellcheck disable=SC2086
+  "$cxx" "$src/tests/checks/consumer/main.cpp" $flags -std=$std -I"$gen" \
+    -Wall -Wextra -Wl,-rpath,"$prefix/lib" -o "$prefix/pc-consumer-$std"
+  "$prefix/pc-consumer-$std"
+done
 echo "install: ok"

@@ -20,7 +20,7 @@
 #include "core/src/option.h"
 #include "core/src/result.h"
 #include "core/src/time.h"
-#include "std/src/sys/pal/unix/time.h"
+#include "std/src/sys/pal/time.h"
 
 namespace velk::std::time {
 
@@ -57,17 +57,17 @@ public:
 
   // The platform value, for the library's own platform code.
   [[nodiscard]] static constexpr Instant
-  from_inner(sys::pal::unix::time::Instant inner) {
+  from_inner(sys::pal::time::Instant inner) {
     return Instant(inner);
   }
-  [[nodiscard]] constexpr sys::pal::unix::time::Instant as_inner() const {
+  [[nodiscard]] constexpr sys::pal::time::Instant as_inner() const {
     return inner;
   }
 
 private:
-  explicit constexpr Instant(sys::pal::unix::time::Instant t) : inner(t) {}
+  explicit constexpr Instant(sys::pal::time::Instant t) : inner(t) {}
 
-  sys::pal::unix::time::Instant inner;
+  sys::pal::time::Instant inner;
 };
 
 // t moved by d. Panic with "overflow when adding duration to instant" or
@@ -127,18 +127,17 @@ public:
 
   // The platform value, for the library's own platform code (file times).
   [[nodiscard]] static constexpr SystemTime
-  from_inner(sys::pal::unix::time::SystemTime inner) {
+  from_inner(sys::pal::time::SystemTime inner) {
     return SystemTime(inner);
   }
-  [[nodiscard]] constexpr sys::pal::unix::time::SystemTime as_inner() const {
+  [[nodiscard]] constexpr sys::pal::time::SystemTime as_inner() const {
     return inner;
   }
 
 private:
-  explicit constexpr SystemTime(sys::pal::unix::time::SystemTime t)
-      : inner(t) {}
+  explicit constexpr SystemTime(sys::pal::time::SystemTime t) : inner(t) {}
 
-  sys::pal::unix::time::SystemTime inner;
+  sys::pal::time::SystemTime inner;
 };
 
 // t moved by d. Panic with the same messages as for Instant, word for word:
@@ -155,7 +154,7 @@ inline SystemTime &SystemTime::operator-=(Duration d) {
 
 // 1970-01-01 00:00:00 UTC, the wall clock's origin.
 inline constexpr SystemTime UNIX_EPOCH =
-    SystemTime::from_inner(sys::pal::unix::time::UNIX_EPOCH);
+    SystemTime::from_inner(sys::pal::time::UNIX_EPOCH);
 
 } // namespace velk::std::time
 

@@ -154,7 +154,7 @@ static_assert(sizeof(Custom) == 24 && alignof(Custom) == 8);
 
 // The error object of `Error(kind, text)`: an owned copy of the text.
 struct StringError {
-  alloc::string::String text;
+  velk::alloc::string::String text;
 };
 
 // The error value. Move-only: a custom error owns its heap record, which is
@@ -166,14 +166,14 @@ public:
   // return.
   VELK_EXPORT Error(ErrorKind kind, Str message);
   // The same, taking over the buffer of `message` instead of copying it.
-  VELK_EXPORT Error(ErrorKind kind, alloc::string::String message);
+  VELK_EXPORT Error(ErrorKind kind, velk::alloc::string::String message);
 
   // `Error::new` with an error object of any type: the value is moved to the
   // heap and carried with `kind`. Allocates.
   template <ErrorObjectType E>
   requires(!cxx::is_same_v<E, Str> &&
-           !cxx::is_same_v<E, alloc::string::String> && !cxx::is_pointer_v<E>)
-      Error(ErrorKind kind, E error)
+           !cxx::is_same_v<E, velk::alloc::string::String> &&
+           !cxx::is_pointer_v<E>) Error(ErrorKind kind, E error)
       : Error(_new(kind, ErrorObject::from(static_cast<E &&>(error)))) {}
 
   // A custom error from an owned error object. Allocates the 24-byte record;

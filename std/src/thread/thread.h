@@ -51,7 +51,7 @@ public:
   // Takes over the reference that `raw`, a pointer from into_raw, stands
   // for.
   [[nodiscard]] static Thread from_raw(const Inner *raw) {
-    return Thread(alloc::sync::Arc<Inner>::from_raw(raw));
+    return Thread(velk::alloc::sync::Arc<Inner>::from_raw(raw));
   }
   // Gives up this handle's reference as the record's address.
   [[nodiscard]] const Inner *into_raw() { return inner.into_raw(); }
@@ -89,10 +89,10 @@ public:
   [[nodiscard]] usize strong_count() const { return inner.strong_count(); }
 
 private:
-  explicit Thread(alloc::sync::Arc<Inner> &&record)
-      : inner(static_cast<alloc::sync::Arc<Inner> &&>(record)) {}
+  explicit Thread(velk::alloc::sync::Arc<Inner> &&record)
+      : inner(static_cast<velk::alloc::sync::Arc<Inner> &&>(record)) {}
 
-  alloc::sync::Arc<Inner> inner;
+  velk::alloc::sync::Arc<Inner> inner;
 };
 
 static_assert(sizeof(Thread) == sizeof(void *));

@@ -1,7 +1,147 @@
-// Uses the installed headers and library.
-#include "core/src/str/str.h"
+// A program outside the tree: it includes every installed header (through the
+// generated installed_headers.h) and calls inline code of the public ones,
+// so that each out-of-line function that code reaches must link against the
+// installed libvelk.so alone. Exits 0 when every result is the expected one.
+#include "installed_headers.h"
 
-int main() {
-  velk::Str s = "installed";
-  return s.len() == 9 ? 0 : 1;
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+int failures = 0;
+
+void check(bool ok, const char *what) {
+  if (!ok) {
+    std::printf("consumer: %s failed\n", what);
+    ++failures;
+  }
 }
+
+bool same(velk::Str a, velk::Str b) { return a == b; }
+
+void options_and_results() {
+  check(velk::Option<int>(velk::Some(3)).unwrap() == 3, "Option::unwrap");
+  check(velk::Option<int>(velk::Some(4)).expect("present") == 4,
+        "Option::expect");
+  velk::Result<int, int> ok = velk::Ok(5);
+  check(std::move(ok).unwrap() == 5, "Result::unwrap");
+  velk::Result<int, int> ok2 = velk::Ok(6);
+  check(std::move(ok2).expect("ok") == 6, "Result::expect");
+  velk::Result<int, int> err = velk::Err(7);
+  check(std::move(err).unwrap_err() == 7, "Result::unwrap_err");
+}
+
+void containers() {
+  velk::Vec<velk::u32> v;
+  for (velk::u32 i = 0; i < 100; ++i)
+    v.push(i);
+  v.insert(0, 1000);
+  check(v.remove(0) == 1000, "Vec::remove");
+  check(v.swap_remove(0) == 0, "Vec::swap_remove");
+  v.reserve(1000);
+  v.reserve_exact(10);
+  check(v.try_reserve(10).is_ok(), "Vec::try_reserve");
+  v.truncate(10);
+  v.shrink_to_fit();
+  check(v.len() == 10 && std::move(v.pop()).unwrap() == 9, "Vec::pop");
+  velk::Vec<velk::u32> tail = v.split_off(5);
+  check(tail.len() == 4, "Vec::split_off");
+
+  velk::String s = velk::String::from("hello");
+  s.push_str(", world");
+  s.push(velk::Char(U'!'));
+  check(same(s.as_str(), "hello, world!"), "String::push");
+  check(std::move(s.pop()).unwrap() == velk::Char(U'!'), "String::pop");
+  s.truncate(5);
+  check(same(s.as_str(), "hello"), "String::truncate");
+
+  velk::Box<velk::u64> b = velk::Box<velk::u64>::make(velk::u64{8});
+  check(*b == 8, "Box::make");
+  velk::Arc<velk::u64> a = velk::Arc<velk::u64>::make(velk::u64{9});
+  velk::Arc<velk::u64> a2 = a.clone();
+  check(*a2 == 9, "Arc::clone");
+}
+
+void formatting() {
+  velk::String s = velk::format<"{} {:>5} {:#x} {:?} {}">(
+      velk::u64{42}, "ab", velk::u32{255},
+      velk::core::time::Duration::from_millis(1500), velk::i64{-3});
+  check(same(s.as_str(), "42    ab 0xff 1.5s -3"), "format");
+}
+
+void cells_and_locks() {
+  velk::std::sync::OnceLock<int> cell;
+  check(cell.set(1).is_ok(), "OnceLock::set");
+  check(cell.set(2).is_err(), "OnceLock::set on a full cell");
+
+  velk::std::sync::Mutex<int> m(0);
+  {
+    auto guard = m.lock().unwrap();
+    *guard += 1;
+    auto busy = m.try_lock();
+    check(busy.is_err(), "Mutex::try_lock while held");
+    // Only a poisoned lock has a guard to hand over; the call must link
+    // all the same.
+    if (busy.is_err() && failures < 0)
+      (void)std::move(busy).unwrap_err().into_poisoned();
+  }
+  velk::std::sync::RwLock<int> rw(1);
+  {
+    auto r = rw.read().unwrap();
+    check(*r == 1, "RwLock::read");
+  }
+  {
+    auto w = rw.write().unwrap();
+    *w = 2;
+  }
+  velk::std::sync::Condvar cv;
+  cv.notify_one();
+  cv.notify_all();
+  velk::std::sync::Once once;
+  int runs = 0;
+  once.call_once([&] { ++runs; });
+  once.call_once([&] { ++runs; });
+  check(runs == 1, "Once::call_once");
+  velk::std::sync::Barrier barrier(1);
+  check(barrier.wait().is_leader(), "Barrier::wait");
+  velk::std::sync::ReentrantLock<int> rl(3);
+  {
+    auto outer = rl.lock();
+    auto inner = rl.lock();
+    check(*inner == 3, "ReentrantLock::lock");
+  }
+}
+
+void time_and_threads() {
+  velk::std::time::Instant start = velk::std::time::Instant::now();
+  check(start.elapsed() >= velk::core::time::Duration::from_secs(0),
+        "Instant::elapsed");
+  check(velk::core::time::Duration::from_secs_f64(1.5) ==
+            velk::core::time::Duration::from_millis(1500),
+        "Duration::from_secs_f64");
+  velk::std::thread::Thread me = velk::std::thread::current::current();
+  check(me.name().is_some(), "Thread::name");
+  me.unpark();
+  me.park();
+}
+
+void errors() {
+  velk::std::io::Error e(velk::std::io::ErrorKind::NotFound, "gone");
+  check(e.kind() == velk::std::io::ErrorKind::NotFound, "io::Error::kind");
+  check(same(velk::format<"{}">(e).as_str(), "gone"), "io::Error Display");
+}
+
+int program() {
+  options_and_results();
+  containers();
+  formatting();
+  cells_and_locks();
+  time_and_threads();
+  errors();
+  return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+VELK_MAIN(program)

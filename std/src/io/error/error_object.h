@@ -142,7 +142,7 @@ public:
   // out of memory goes to the allocation-error path and does not return.
   template <ErrorObjectType T> [[nodiscard]] static ErrorObject from(T value) {
     void *block =
-        alloc::alloc::exchange_malloc(detail::STORED_SIZE<T>, alignof(T));
+        velk::alloc::alloc::exchange_malloc(detail::STORED_SIZE<T>, alignof(T));
     cxx::construct_at(static_cast<T *>(block), static_cast<T &&>(value));
     return ErrorObject(block, &detail::ErrorThunks<T>::VTABLE);
   }

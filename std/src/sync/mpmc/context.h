@@ -90,10 +90,10 @@ public:
   [[nodiscard]] const Inner *as_ptr() const { return inner.as_ptr(); }
 
 private:
-  explicit Context(alloc::sync::Arc<Inner> &&record)
-      : inner(static_cast<alloc::sync::Arc<Inner> &&>(record)) {}
+  explicit Context(velk::alloc::sync::Arc<Inner> &&record)
+      : inner(static_cast<velk::alloc::sync::Arc<Inner> &&>(record)) {}
 
-  alloc::sync::Arc<Inner> inner;
+  velk::alloc::sync::Arc<Inner> inner;
 };
 
 static_assert(sizeof(Context) == sizeof(void *));

@@ -20,13 +20,13 @@ using io::error::RawOsError;
 // replaced by U+FFFD. A number the C library does not know still has a text
 // ("Unknown error N"). Panics with "strerror_r failure" when the C library
 // reports failure.
-[[nodiscard]] alloc::string::String error_string(RawOsError code);
+[[nodiscard]] velk::alloc::string::String error_string(RawOsError code);
 
 namespace detail {
 // `bytes` as text, each maximal invalid UTF-8 sequence replaced by one
 // U+FFFD.
 // FIXME(utf8): switch to the string type's lossy conversion once it exists.
-[[nodiscard]] alloc::string::String utf8_lossy(Slice<const u8> bytes);
+[[nodiscard]] velk::alloc::string::String utf8_lossy(Slice<const u8> bytes);
 } // namespace detail
 
 } // namespace velk::std::sys::pal::unix::os

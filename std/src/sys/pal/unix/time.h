@@ -20,6 +20,11 @@
 // conversion to it, which keeps the clock macros out of this header.
 struct timespec;
 
+// GNU modes of the compiler predefine `unix` as a macro; public headers
+// reach this one, so it keeps the module's name usable whatever the mode.
+#pragma push_macro("unix")
+#undef unix
+
 namespace velk::std::sys::pal::unix::time {
 
 using core::time::Duration;
@@ -111,3 +116,5 @@ struct SystemTime {
 inline constexpr SystemTime UNIX_EPOCH{Timespec::zero()};
 
 } // namespace velk::std::sys::pal::unix::time
+
+#pragma pop_macro("unix")
