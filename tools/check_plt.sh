@@ -4,9 +4,10 @@
 # linker, targets a function the library defines, except the replaceable
 # entry points of cmake/velk-replaceable.list, which must stay preemptible.
 # Prints the number of PLT slots and of slots that target the library.
-# usage: check_plt.sh SOURCE_DIR READELF SHARED_OBJECT
+# usage: check_plt.sh SOURCE_DIR READELF SHARED_OBJECT OBJS...
 set -euo pipefail
 src=$1 readelf=$2 so=$3
+shift 3
 
 replaceable=$(sed 's/#.*//' "$src/cmake/velk-replaceable.list" |
   tr -d '{};' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
@@ -44,6 +45,18 @@ missing=$(join -v 1 <(printf '%s\n' "$replaceable") <(printf '%s\n' "$defined") 
 if [ -n "$missing" ]; then
   echo "plt: replaceable entry points the library does not export:"
   sed 's/^/    /' <<<"$missing"
+  fail=1
+fi
+# Each replaceable entry point the library's objects refer to must be
+# reached through the dynamic linker, or a program's definition would not
+# serve the library's own calls.
+referenced=$("$readelf" -rW "$@" | awk 'NF >= 5 && $3 ~ /^R_/ {print $5}' | sort -u |
+  join - <(printf '%s\n' "$replaceable") || true)
+bound=$(awk '{print $2}' <<<"$relocs" | sort -u)
+local_only=$(join -v 1 <(printf '%s\n' "$referenced") <(printf '%s\n' "$bound") || true)
+if [ -n "$local_only" ]; then
+  echo "plt: replaceable entry points the library calls without the dynamic linker:"
+  sed 's/^/    /' <<<"$local_only"
   fail=1
 fi
 [ $fail -eq 0 ] && echo "plt: ok"

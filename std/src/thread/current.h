@@ -43,7 +43,7 @@ inline constexpr usize DESTROYED = 2;
 // given back, when the thread already has a handle (or had one), or when
 // the thread already has an id and it is not the handle's; a thread without
 // an id takes the handle's.
-[[nodiscard]] VELK_EXPORT Result<Unit, Thread> set_current(Thread thread);
+[[nodiscard]] Result<Unit, Thread> set_current(Thread thread);
 
 // The kernel thread id of the calling thread.
 [[nodiscard]] VELK_EXPORT u64 current_os_id();

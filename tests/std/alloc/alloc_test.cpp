@@ -99,6 +99,9 @@ const OwnAllocatorCase OWN_ALLOCATOR_CASES[] = {
      "error memory allocation failed because the memory allocator returned an "
      "error; size 4096\nafter capacity 8 len 1 first 42\n"
      "alloc 8 1\nrealloc 8 1 4096\ndealloc 8 1\n"},
+    // The message's copy, its boxed string and the error's record.
+    {"io_error_message", "kind other 1\nalloc 4 1\nalloc 24 8\nalloc 24 8\n"
+                         "dealloc 4 1\ndealloc 24 8\ndealloc 24 8\n"},
 };
 
 TEST(HeapEntryPoints, ProgramDefinitionsServeTheLibrary) {
@@ -133,6 +136,13 @@ TEST(OutOfMemory, DefaultHookPrintsTheSizeAndAborts) {
   ChildResult r = run_child("std_alloc_oom_default");
   EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
   EXPECT_EQ(r.stderr_text, "memory allocation of 4096 bytes failed\n");
+}
+
+TEST(OutOfMemory, ProgramDefinitionOfTheHandlerServesTheLibrary) {
+  ChildResult r = run_child("std_alloc_oom_handler");
+  ASSERT_TRUE(r.exited()) << r.describe();
+  EXPECT_EQ(r.exit_code(), 7) << r.describe();
+  EXPECT_EQ(r.stderr_text, "program's handler saw size 4096 align 1\n");
 }
 
 TEST(OutOfMemory, CustomHookRunsOnceThenTheProcessAborts) {

@@ -8,6 +8,7 @@
 #include "alloc/src/raw_vec/raw_vec.h"
 #include "alloc/src/string.h"
 #include "alloc/src/vec/vec.h"
+#include "std/src/io/error.h"
 #include "tests/support/recording_allocator.h"
 
 namespace ra = velk_test::recording_allocator;
@@ -98,6 +99,17 @@ void try_reserve_refused() {
               v.as_slice().get_unchecked(0));
 }
 
+// Every allocation here happens inside the library, in code the program
+// never compiled: the message is copied and the error record boxed by the
+// out-of-line constructor, and both are freed out of line.
+void io_error_message() {
+  {
+    velk::std::io::Error e(velk::std::io::ErrorKind::Other, "lost");
+    std::printf("kind other %d\n",
+                e.kind() == velk::std::io::ErrorKind::Other ? 1 : 0);
+  }
+}
+
 constexpr ra::Scenario SCENARIOS[] = {
     {"push_bytes", push_bytes},
     {"push_records24", push_records24},
@@ -108,6 +120,7 @@ constexpr ra::Scenario SCENARIOS[] = {
     {"boxes", boxes},
     {"zeroed", zeroed},
     {"try_reserve_refused", try_reserve_refused},
+    {"io_error_message", io_error_message},
 };
 
 } // namespace
