@@ -132,6 +132,79 @@ void errors() {
   check(same(velk::format<"{}">(e).as_str(), "gone"), "io::Error Display");
 }
 
+struct Counted {
+  int n = 1;
+  ~Counted() { n = 0; }
+};
+constinit thread_local velk::std::sys::thread_local_::native::EagerStorage<
+    Counted>
+    SLOT;
+
+int make_answer() { return 42; }
+velk::std::sync::LazyLock<int> ANSWER(&make_answer);
+
+void more_cells() {
+  velk::core::cell::OnceCell<int> once;
+  check(once.get_or_init([] { return 5; }) == 5, "OnceCell::get_or_init");
+  check(once.set(6).is_err(), "OnceCell::set on a full cell");
+  velk::core::cell::LazyCell<int> lazy(&make_answer);
+  check(lazy.force() == 42, "LazyCell::force");
+  check(ANSWER.force() == 42, "LazyLock::force");
+  check(SLOT.with().n == 1, "EagerStorage::with");
+  check(SLOT.try_with().is_ok(), "EagerStorage::try_with");
+}
+
+void more_values() {
+  auto layout = velk::alloc::alloc::Layout::from_size_align(24, 8);
+  check(layout.is_ok(), "Layout::from_size_align");
+  auto bad = velk::alloc::alloc::Layout::from_size_align(3, 3);
+  check(bad.is_err(), "Layout::from_size_align of a bad alignment");
+  if (bad.is_err())
+    check(same(velk::format<"{}">(std::move(bad).unwrap_err()).as_str(),
+               "invalid parameters to Layout::from_size_align"),
+          "LayoutError Display");
+
+  velk::Vec<velk::u8> bytes;
+  bytes.push(1);
+  bytes.push(2);
+  check(bytes[1] == 2, "Vec indexing");
+  velk::Box<velk::u8[]> boxed =
+      velk::Box<velk::u8[]>::from_vec(std::move(bytes));
+  check(boxed.len() == 2, "Box::from_vec");
+
+  velk::core::fmt::num::NumBuffer buf;
+  check(same(velk::core::fmt::num::format_into(velk::u64{1234}, buf), "1234"),
+        "format_into");
+
+  using velk::core::time::Duration;
+  check(Duration::from_secs(2).mul_f64(0.5) == Duration::from_secs(1),
+        "Duration::mul_f64");
+  check(Duration::from_secs(1).checked_add(Duration::from_secs(1)).is_some(),
+        "Duration::checked_add");
+  velk::std::time::Instant later =
+      velk::std::time::Instant::now() + Duration::from_millis(1);
+  check(later - Duration::from_millis(1) <= velk::std::time::Instant::now(),
+        "Instant arithmetic");
+  check(velk::std::time::SystemTime::now()
+            .duration_since(velk::std::time::UNIX_EPOCH)
+            .is_ok(),
+        "SystemTime::duration_since");
+
+  velk::std::sync::mpmc::context::Context cx =
+      velk::std::sync::mpmc::context::Context::new_();
+  check(cx.selected() == velk::std::sync::mpmc::context::WAITING,
+        "Context::new_");
+  check(same(velk::format<"{}">(velk::std::sync::mpmc::RecvError{}).as_str(),
+             "receiving on a closed channel"),
+        "RecvError Display");
+
+  velk::std::io::Error owned(velk::std::io::ErrorKind::InvalidInput,
+                             velk::String::from("owned"));
+  check(same(velk::format<"{}: {:?}">(owned, owned.kind()).as_str(),
+             "owned: InvalidInput"),
+        "io::Error from a String");
+}
+
 int program() {
   options_and_results();
   containers();
@@ -139,6 +212,8 @@ int program() {
   cells_and_locks();
   time_and_threads();
   errors();
+  more_cells();
+  more_values();
   return failures == 0 ? 0 : 1;
 }
 
