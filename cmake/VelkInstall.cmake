@@ -141,6 +141,9 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/velkConfig.cmake
 # can be moved.
 file(RELATIVE_PATH VELK_PC_TO_PREFIX
   /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+# Without a trailing slash: pkg-config tidies "//" in -I but not in the
+# -fmacro-prefix-map flag, which must name the include directory as -I does.
+string(REGEX REPLACE "/$" "" VELK_PC_TO_PREFIX "${VELK_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/velk.pc.in
   ${CMAKE_CURRENT_BINARY_DIR}/velk.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/velk.pc

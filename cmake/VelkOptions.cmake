@@ -30,6 +30,14 @@ else()
 endif()
 add_compile_definitions(VELK_COPT_HARDENED=${VELK_COPT_HARDENED})
 
+# Panic locations name files relative to the source root ("std/src/time.cpp"),
+# never by the path of the machine that built them; the same holds for the
+# tests and children built here. Debug information keeps full paths. An
+# installed build passes the equivalent map for its include directory to
+# its users (the velk target and velk.pc), so that the library's inline code
+# reports the same names in their programs.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 set(VELK_WARNINGS
   -Wall -Wextra -Werror -Wshadow -Wundef -Wcast-qual -Wold-style-cast
   -Wnon-virtual-dtor -Wimplicit-fallthrough -Wmissing-declarations -Wvla

@@ -38,15 +38,17 @@ inline std::string panic_report(const std::string &message,
 }
 
 // One run of a child that must panic: the argument that picks the broken
-// contract, and the panic's message.
+// contract, the panic's message, and optionally a regular expression the
+// reported file must match whole (by default any path).
 struct PanicCase {
   const char *operation;
   const char *message;
+  const char *file = nullptr;
 };
 
 // Starts child `name` once per case with the case's operation as its only
 // argument; each run must die of SIGABRT with the case's panic report on
-// standard error.
+// standard error, raised in the case's file when it names one.
 inline void expect_each_run_panics(const std::string &name,
                                    std::span<const PanicCase> cases) {
   for (const PanicCase &c : cases) {
@@ -54,7 +56,8 @@ inline void expect_each_run_panics(const std::string &name,
     ChildResult r = run_child_with_args(name, {c.operation});
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
     // The location varies with the build; the message line is exact.
-    std::regex report(panic_report(c.message));
+    std::regex report(c.file == nullptr ? panic_report(c.message)
+                                        : panic_report(c.message, c.file));
     EXPECT_TRUE(std::regex_search(r.stderr_text, report)) << r.stderr_text;
   }
 }

@@ -1,4 +1,8 @@
 // Duration's contract violations end the process with their panic messages.
+// The constructor and the named operations report their caller's location;
+// the operators, which cannot take one, report the header they are defined
+// in, named relative to the source root rather than by the build machine's
+// path.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,20 +14,25 @@ namespace {
 
 using velk_test::PanicCase;
 
+constexpr const char *CALLER = "tests/core/time/child/duration_panic\\.cpp";
+constexpr const char *LIB = "core/src/time\\.h";
+
 constexpr PanicCase PANIC_CASES[] = {
-    {"new", "overflow in Duration::new"},
-    {"add", "overflow when adding durations"},
-    {"sub", "overflow when subtracting durations"},
-    {"mul", "overflow when multiplying duration by scalar"},
-    {"div", "divide by zero error when dividing duration by scalar"},
+    {"new", "overflow in Duration::new", CALLER},
+    {"add", "overflow when adding durations", LIB},
+    {"sub", "overflow when subtracting durations", LIB},
+    {"mul", "overflow when multiplying duration by scalar", LIB},
+    {"div", "divide by zero error when dividing duration by scalar", LIB},
     {"from_secs_negative",
-     "cannot convert float seconds to Duration: value is negative"},
+     "cannot convert float seconds to Duration: value is negative", CALLER},
     {"from_secs_nan",
      "cannot convert float seconds to Duration: value is either too big or "
-     "NaN"},
+     "NaN",
+     CALLER},
     {"mul_f64_overflow",
      "cannot convert float seconds to Duration: value is either too big or "
-     "NaN"},
+     "NaN",
+     CALLER},
 };
 
 TEST(DurationPanic, EachBrokenContractPanicsWithItsMessage) {

@@ -1,5 +1,7 @@
 // The panicking time operators end the process with their fixed messages;
-// the wall clock uses the monotonic clock's wording.
+// the wall clock uses the monotonic clock's wording. An operator cannot take
+// its caller's location, so it reports the library's own source, named
+// relative to the source root rather than by the build machine's path.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,14 +13,15 @@ namespace {
 
 constexpr const char *ADD = "overflow when adding duration to instant";
 constexpr const char *SUB = "overflow when subtracting duration from instant";
+constexpr const char *LIB = "std/src/time\\.cpp";
 
 using velk_test::PanicCase;
 
 constexpr PanicCase PANIC_CASES[] = {
-    {"instant_add", ADD},     {"instant_add_assign", ADD},
-    {"instant_sub", SUB},     {"instant_sub_assign", SUB},
-    {"system_time_add", ADD}, {"system_time_add_assign", ADD},
-    {"system_time_sub", SUB}, {"system_time_sub_assign", SUB},
+    {"instant_add", ADD, LIB},     {"instant_add_assign", ADD, LIB},
+    {"instant_sub", SUB, LIB},     {"instant_sub_assign", SUB, LIB},
+    {"system_time_add", ADD, LIB}, {"system_time_add_assign", ADD, LIB},
+    {"system_time_sub", SUB, LIB}, {"system_time_sub_assign", SUB, LIB},
 };
 
 TEST(TimeOverflowPanic, OperatorsPanicWithTheirMessages) {
