@@ -1,8 +1,10 @@
 // Attributes and assertion macros shared by every layer.
 #pragma once
 
-// Marks a public operation or runtime entry point of the shared object; every
-// other symbol is hidden.
+// Marks a runtime entry point, a public operation, or an out-of-line slow path
+// of inline header code; every other symbol is hidden. The shared object
+// exports such a symbol when cmake/velk.map lists it too (checks.objects
+// fails when the two disagree).
 #define VELK_EXPORT [[gnu::visibility("default")]]
 
 #define VELK_LIKELY(x) __builtin_expect(!!(x), 1)
