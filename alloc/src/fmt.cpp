@@ -118,7 +118,7 @@ String format_inner(const Arguments &args) {
   String s = capacity == 0 ? String() : String::with_capacity(capacity);
   core::fmt::Result r = core::fmt::write(string_sink(s), args);
   if (r.is_err()) {
-    core::fmt::Error e = r.take_error();
+    core::fmt::Error e = cxx::move(r).take_error();
     core::result::unwrap_failed(
         "a formatting trait implementation returned an error when the "
         "underlying stream did not",

@@ -120,8 +120,8 @@ inline Result<String, TryReserveError>
 String::try_with_capacity(usize capacity) {
   auto r = vec::Vec<u8>::try_with_capacity(capacity);
   if (r.is_err())
-    return Err(r.take_error());
-  return Ok(String(r.take_value()));
+    return Err(cxx::move(r).take_error());
+  return Ok(String(cxx::move(r).take_value()));
 }
 
 } // namespace velk::alloc::string

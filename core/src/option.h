@@ -50,53 +50,68 @@ public:
   constexpr Option(SomeValue<U> &&some)
       : value(static_cast<U &&>(some.value)), present(true) {}
 
+  // Copies and moves are trivial when T's are, and `noexcept` exactly when
+  // T's are. Moving from an Option leaves it None (or, for a trivially
+  // movable T, holding the same value). An assignment that throws while
+  // constructing the new value leaves the target None.
   constexpr Option(
       const Option &other) requires cxx::is_trivially_copy_constructible_v<T>
   = default;
-  constexpr Option(const Option &other) requires(
-      !cxx::is_trivially_copy_constructible_v<T> &&
-      cxx::is_copy_constructible_v<T>)
+  constexpr Option(const Option &other) noexcept(
+      cxx::is_nothrow_copy_constructible_v<
+          T>) requires(!cxx::is_trivially_copy_constructible_v<T> &&
+                       cxx::is_copy_constructible_v<T>)
       : empty(), present(false) {
     if (other.present)
-      emplace(other.value);
+      construct(other.value);
   }
   constexpr Option(
       Option &&other) requires cxx::is_trivially_move_constructible_v<T>
   = default;
-  constexpr Option(Option &&other) noexcept
-      requires(!cxx::is_trivially_move_constructible_v<T>)
+  constexpr Option(Option &&other) noexcept(
+      cxx::is_nothrow_move_constructible_v<
+          T>) requires(!cxx::is_trivially_move_constructible_v<T> &&
+                       cxx::is_move_constructible_v<T>)
       : empty(), present(false) {
     if (other.present) {
-      emplace(static_cast<T &&>(other.value));
+      construct(static_cast<T &&>(other.value));
       other.reset();
     }
   }
 
   constexpr Option &operator=(
       const Option &other) requires cxx::is_trivially_copy_assignable_v<T> &&
+      cxx::is_trivially_copy_constructible_v<T> &&
       cxx::is_trivially_destructible_v<T>
   = default;
-  constexpr Option &operator=(const Option &other) requires(
-      !(cxx::is_trivially_copy_assignable_v<T> &&
-        cxx::is_trivially_destructible_v<T>)&&cxx::is_copy_constructible_v<T>) {
+  constexpr Option &operator=(const Option &other) noexcept(
+      cxx::is_nothrow_copy_constructible_v<
+          T>) requires(!(cxx::is_trivially_copy_assignable_v<T> &&
+                         cxx::is_trivially_copy_constructible_v<T> &&
+                         cxx::is_trivially_destructible_v<
+                             T>)&&cxx::is_copy_constructible_v<T>) {
     if (this != &other) {
       reset();
       if (other.present)
-        emplace(other.value);
+        construct(other.value);
     }
     return *this;
   }
   constexpr Option &
   operator=(Option &&other) requires cxx::is_trivially_move_assignable_v<T> &&
+      cxx::is_trivially_move_constructible_v<T> &&
       cxx::is_trivially_destructible_v<T>
   = default;
-  constexpr Option &operator=(Option &&other) noexcept
-      requires(!(cxx::is_trivially_move_assignable_v<T> &&
-                 cxx::is_trivially_destructible_v<T>)) {
+  constexpr Option &operator=(Option &&other) noexcept(
+      cxx::is_nothrow_move_constructible_v<
+          T>) requires(!(cxx::is_trivially_move_assignable_v<T> &&
+                         cxx::is_trivially_move_constructible_v<T> &&
+                         cxx::is_trivially_destructible_v<
+                             T>)&&cxx::is_move_constructible_v<T>) {
     if (this != &other) {
       reset();
       if (other.present) {
-        emplace(static_cast<T &&>(other.value));
+        construct(static_cast<T &&>(other.value));
         other.reset();
       }
     }
@@ -113,7 +128,8 @@ public:
   [[nodiscard]] constexpr bool is_none() const { return !present; }
   constexpr explicit operator bool() const { return present; }
 
-  // The held value. Panics when there is none.
+  // The held value, borrowed. Panics when there is none. Not on a temporary,
+  // whose value would not outlive the call.
   [[nodiscard]] constexpr T &
   unwrap_ref(const panic::Location &loc = panic::Location::caller()) & {
     if (!present)
@@ -126,24 +142,61 @@ public:
       unwrap_failed(loc);
     return value;
   }
-  // Moves the held value out. Panics when there is none.
+  void unwrap_ref(
+      const panic::Location &loc = panic::Location::caller()) const && = delete;
+
+  // The held value, moved out of an rvalue (`cxx::move(o).unwrap()`), which
+  // is left None; on an lvalue, a copy, and only for a copyable T. Panics
+  // when there is none.
   [[nodiscard]] constexpr T
-  unwrap(const panic::Location &loc = panic::Location::caller()) {
+  unwrap(const panic::Location &loc = panic::Location::caller()) && {
     if (!present)
       unwrap_failed(loc);
-    return static_cast<T &&>(value);
+    return move_out();
   }
-  // Moves the held value out. Panics with `message` when there is none.
+  [[nodiscard]] constexpr T
+  unwrap(const panic::Location &loc = panic::Location::caller()) const & {
+    static_assert(cxx::is_copy_constructible_v<T>,
+                  "`unwrap` on an lvalue copies, and the value type cannot be "
+                  "copied: move out of an rvalue, `cxx::move(x).unwrap(...)`");
+    if (!present)
+      unwrap_failed(loc);
+    return value;
+  }
+  // As unwrap, panicking with `message` as the whole panic message.
   template <usize N>
   [[nodiscard]] constexpr T
   expect(const char (&message)[N],
-         const panic::Location &loc = panic::Location::caller()) {
+         const panic::Location &loc = panic::Location::caller()) && {
     if (!present)
       expect_failed(message, N - 1, loc);
-    return static_cast<T &&>(value);
+    return move_out();
   }
-  [[nodiscard]] constexpr T unwrap_or(T fallback) {
-    return present ? static_cast<T &&>(value) : static_cast<T &&>(fallback);
+  template <usize N>
+  [[nodiscard]] constexpr T
+  expect(const char (&message)[N],
+         const panic::Location &loc = panic::Location::caller()) const & {
+    static_assert(cxx::is_copy_constructible_v<T>,
+                  "`expect` on an lvalue copies, and the value type cannot be "
+                  "copied: move out of an rvalue, `cxx::move(x).expect(...)`");
+    if (!present)
+      expect_failed(message, N - 1, loc);
+    return value;
+  }
+  // The held value or `fallback`, moved or copied as unwrap is.
+  [[nodiscard]] constexpr T unwrap_or(T fallback) && {
+    if (!present)
+      return fallback;
+    return move_out();
+  }
+  [[nodiscard]] constexpr T unwrap_or(T fallback) const & {
+    static_assert(
+        cxx::is_copy_constructible_v<T>,
+        "`unwrap_or` on an lvalue copies, and the value type cannot be "
+        "copied: move out of an rvalue, `cxx::move(x).unwrap_or(...)`");
+    if (!present)
+      return fallback;
+    return value;
   }
 
   // Unchecked access; the caller knows a value is present (checked in the
@@ -185,9 +238,7 @@ public:
   // Stores a new value, dropping the old one, and returns a reference to it.
   template <class... Args> constexpr T &emplace(Args &&...args) {
     reset();
-    cxx::construct_at(&value, static_cast<Args &&>(args)...);
-    present = true;
-    return value;
+    return construct(static_cast<Args &&>(args)...);
   }
   constexpr T &insert(T v) { return emplace(static_cast<T &&>(v)); }
 
@@ -214,6 +265,20 @@ public:
   }
 
 private:
+  // Builds the value in an Option that holds none; stays None if that
+  // throws.
+  template <class... Args> constexpr T &construct(Args &&...args) {
+    cxx::construct_at(&value, static_cast<Args &&>(args)...);
+    present = true;
+    return value;
+  }
+  // The value, moved out; leaves None.
+  constexpr T move_out() {
+    T out(static_cast<T &&>(value));
+    reset();
+    return out;
+  }
+
   struct Empty {};
   union {
     Empty empty;

@@ -46,18 +46,44 @@ template <usize N>
 [[noreturn]] void unwrap_failed(const char (&message)[N], const void *value,
                                 DebugFn debug,
                                 const panic::Location &location) {
-  unwrap_failed(message, N - 1, value, debug, location);
+  result::unwrap_failed(message, N - 1, value, debug, location);
 }
 
 // Specialise with `static constexpr bool value = true` plus
 //   static bool is_zero(const E* storage);  // the raw word is zero
 //   static void set_zero(E* storage);       // writes the zero word
-// for an error type that is one non-zero word.
+//   static void set_moved_from(E* storage); // writes a non-zero word that
+//                                           // owns nothing
+// for an error type that is one non-zero word. `set_moved_from` gives the
+// error a result holds after its E was moved out, so that a moved-from
+// failed result never reads as success.
 template <class E> struct ZeroNiche { static constexpr bool value = false; };
 
 namespace detail {
 // The debug renderer of E handed to `unwrap_failed` (defined below).
 template <class E> struct ErrorDebug;
+
+// Whether assigning a result from one holding a T or E of the given source
+// kinds can throw.
+template <class T, class E, class TSource, class ESource>
+inline constexpr bool nothrow_assign =
+    cxx::is_nothrow_constructible_v<T, TSource> &&
+        cxx::is_nothrow_constructible_v<E, ESource> &&
+    (!cxx::is_assignable_v<T &, TSource> ||
+     cxx::is_nothrow_assignable_v<
+         T &, TSource>)&&(!cxx::is_assignable_v<E &, ESource> ||
+                          cxx::is_nothrow_assignable_v<E &, ESource>);
+
+// Moves a saved value back into its slot when building its replacement
+// throws; disarmed by clearing `saved`.
+template <class U> struct Restore {
+  U *slot;
+  U *saved;
+  constexpr ~Restore() {
+    if (saved != nullptr)
+      cxx::construct_at(slot, static_cast<U &&>(*saved));
+  }
+};
 } // namespace detail
 
 template <class T, class E> class [[nodiscard]] Result {
@@ -76,14 +102,19 @@ public:
   constexpr Result(ErrValue<G> &&err)
       : error_value(static_cast<G &&>(err.value)), is_ok_flag(false) {}
 
+  // Copies and moves are trivial when T's and E's are, and `noexcept`
+  // exactly when theirs are. A moved-from result keeps its side: an Err
+  // stays Err, holding a moved-from E.
   constexpr Result(const Result &other) requires(
       cxx::is_trivially_copy_constructible_v<T>
           &&cxx::is_trivially_copy_constructible_v<E>) = default;
-  constexpr Result(const Result &other) requires(
-      !(cxx::is_trivially_copy_constructible_v<T> &&
-        cxx::is_trivially_copy_constructible_v<
-            E>)&&cxx::is_copy_constructible_v<T> &&
-      cxx::is_copy_constructible_v<E>)
+  constexpr Result(const Result &other) noexcept(
+      cxx::is_nothrow_copy_constructible_v<T>
+          &&cxx::is_nothrow_copy_constructible_v<
+              E>) requires(!(cxx::is_trivially_copy_constructible_v<T> &&
+                             cxx::is_trivially_copy_constructible_v<
+                                 E>)&&cxx::is_copy_constructible_v<T> &&
+                           cxx::is_copy_constructible_v<E>)
       : is_ok_flag(other.is_ok_flag) {
     if (is_ok_flag)
       cxx::construct_at(&value, other.value);
@@ -93,28 +124,61 @@ public:
   constexpr Result(Result &&other) requires(
       cxx::is_trivially_move_constructible_v<T>
           &&cxx::is_trivially_move_constructible_v<E>) = default;
-  constexpr Result(Result &&other) noexcept
-      requires(!(cxx::is_trivially_move_constructible_v<T> &&
-                 cxx::is_trivially_move_constructible_v<E>))
+  constexpr Result(Result &&other) noexcept(
+      cxx::is_nothrow_move_constructible_v<T>
+          &&cxx::is_nothrow_move_constructible_v<
+              E>) requires(!(cxx::is_trivially_move_constructible_v<T> &&
+                             cxx::is_trivially_move_constructible_v<
+                                 E>)&&cxx::is_move_constructible_v<T> &&
+                           cxx::is_move_constructible_v<E>)
       : is_ok_flag(other.is_ok_flag) {
     if (is_ok_flag)
       cxx::construct_at(&value, static_cast<T &&>(other.value));
     else
       cxx::construct_at(&error_value, static_cast<E &&>(other.error_value));
   }
+
+  // Assignment between results on the same side assigns that side (or, for
+  // a type without assignment, rebuilds it); across sides it destroys the
+  // old value and builds the new one. When building throws, the target keeps
+  // its old value, so one of T and E must move without throwing.
   constexpr Result &operator=(const Result &) requires(
       cxx::is_trivially_copyable_v<T> &&cxx::is_trivially_copyable_v<E>) =
       default;
-  constexpr Result &operator=(Result &&other) noexcept
-      requires(!(cxx::is_trivially_copyable_v<T> &&
-                 cxx::is_trivially_copyable_v<E>)) {
+  constexpr Result &operator=(const Result &other) noexcept(
+      detail::nothrow_assign<
+          T, E, const T &,
+          const E &>) requires(!(cxx::is_trivially_copyable_v<T> &&
+                                 cxx::is_trivially_copyable_v<
+                                     E>)&&cxx::is_copy_constructible_v<T> &&
+                               cxx::is_copy_constructible_v<E> &&
+                               (cxx::is_nothrow_move_constructible_v<T> ||
+                                cxx::is_nothrow_move_constructible_v<E>)) {
     if (this != &other) {
-      destroy();
-      is_ok_flag = other.is_ok_flag;
-      if (is_ok_flag)
-        cxx::construct_at(&value, static_cast<T &&>(other.value));
+      if (other.is_ok_flag)
+        assign_side<true>(other.value);
       else
-        cxx::construct_at(&error_value, static_cast<E &&>(other.error_value));
+        assign_side<false>(other.error_value);
+    }
+    return *this;
+  }
+  constexpr Result &operator=(Result &&) requires(
+      cxx::is_trivially_copyable_v<T> &&cxx::is_trivially_copyable_v<E>) =
+      default;
+  constexpr Result &operator=(Result &&other) noexcept(
+      detail::nothrow_assign<
+          T, E, T &&,
+          E &&>) requires(!(cxx::is_trivially_copyable_v<T> &&
+                            cxx::is_trivially_copyable_v<
+                                E>)&&cxx::is_move_constructible_v<T> &&
+                          cxx::is_move_constructible_v<E> &&
+                          (cxx::is_nothrow_move_constructible_v<T> ||
+                           cxx::is_nothrow_move_constructible_v<E>)) {
+    if (this != &other) {
+      if (other.is_ok_flag)
+        assign_side<true>(static_cast<T &&>(other.value));
+      else
+        assign_side<false>(static_cast<E &&>(other.error_value));
     }
     return *this;
   }
@@ -162,55 +226,172 @@ public:
                         loc);
     return error_value;
   }
+  // The success value or the error, moved out of an rvalue
+  // (`cxx::move(r).take_value()`) or copied from an lvalue when the type is
+  // copyable.
   [[nodiscard]] constexpr T
-  take_value(const panic::Location &loc = panic::Location::caller()) {
+  take_value(const panic::Location &loc = panic::Location::caller()) && {
     VELK_HARDENED_CHECK(is_ok_flag, "`Result::take_value()` on an `Err` value",
                         loc);
     return static_cast<T &&>(value);
   }
+  [[nodiscard]] constexpr T
+  take_value(const panic::Location &loc = panic::Location::caller()) const & {
+    static_assert(
+        cxx::is_copy_constructible_v<T>,
+        "`take_value` on an lvalue copies, and the value type cannot be "
+        "copied: move out of an rvalue, `cxx::move(x).take_value(...)`");
+    VELK_HARDENED_CHECK(is_ok_flag, "`Result::take_value()` on an `Err` value",
+                        loc);
+    return value;
+  }
   [[nodiscard]] constexpr E
-  take_error(const panic::Location &loc = panic::Location::caller()) {
+  take_error(const panic::Location &loc = panic::Location::caller()) && {
     VELK_HARDENED_CHECK(!is_ok_flag, "`Result::take_error()` on an `Ok` value",
                         loc);
     return static_cast<E &&>(error_value);
   }
+  [[nodiscard]] constexpr E
+  take_error(const panic::Location &loc = panic::Location::caller()) const & {
+    static_assert(
+        cxx::is_copy_constructible_v<E>,
+        "`take_error` on an lvalue copies, and the error type cannot be "
+        "copied: move out of an rvalue, `cxx::move(x).take_error(...)`");
+    VELK_HARDENED_CHECK(!is_ok_flag, "`Result::take_error()` on an `Ok` value",
+                        loc);
+    return error_value;
+  }
 
-  // The success value. Panics with "called `Result::unwrap()` on an `Err`
-  // value: {error:?}" otherwise.
+  // The success value, moved out of an rvalue (`cxx::move(r).unwrap()`) or
+  // copied from an lvalue when T is copyable. Panics with "called
+  // `Result::unwrap()` on an `Err` value: {error:?}" otherwise.
   [[nodiscard]] constexpr T
-  unwrap(const panic::Location &loc = panic::Location::caller()) {
+  unwrap(const panic::Location &loc = panic::Location::caller()) && {
     if (!is_ok_flag)
       fail("called `Result::unwrap()` on an `Err` value", loc);
     return static_cast<T &&>(value);
   }
-  // The success value. Panics with "{message}: {error:?}" otherwise.
+  [[nodiscard]] constexpr T
+  unwrap(const panic::Location &loc = panic::Location::caller()) const & {
+    static_assert(cxx::is_copy_constructible_v<T>,
+                  "`unwrap` on an lvalue copies, and the value type cannot be "
+                  "copied: move out of an rvalue, `cxx::move(x).unwrap(...)`");
+    if (!is_ok_flag)
+      fail("called `Result::unwrap()` on an `Err` value", loc);
+    return value;
+  }
+  // As unwrap, panicking with "{message}: {error:?}".
   template <usize N>
   [[nodiscard]] constexpr T
   expect(const char (&message)[N],
-         const panic::Location &loc = panic::Location::caller()) {
+         const panic::Location &loc = panic::Location::caller()) && {
     if (!is_ok_flag)
       fail(message, loc);
     return static_cast<T &&>(value);
   }
-  // The error. Panics with "called `Result::unwrap_err()` on an `Ok` value"
-  // otherwise.
+  template <usize N>
+  [[nodiscard]] constexpr T
+  expect(const char (&message)[N],
+         const panic::Location &loc = panic::Location::caller()) const & {
+    static_assert(cxx::is_copy_constructible_v<T>,
+                  "`expect` on an lvalue copies, and the value type cannot be "
+                  "copied: move out of an rvalue, `cxx::move(x).expect(...)`");
+    if (!is_ok_flag)
+      fail(message, loc);
+    return value;
+  }
+  // The error, moved or copied as unwrap's value is. Panics with "called
+  // `Result::unwrap_err()` on an `Ok` value" otherwise.
   [[nodiscard]] constexpr E
-  unwrap_err(const panic::Location &loc = panic::Location::caller()) {
+  unwrap_err(const panic::Location &loc = panic::Location::caller()) && {
     if (is_ok_flag)
-      unwrap_failed("called `Result::unwrap_err()` on an `Ok` value", nullptr,
-                    nullptr, loc);
+      unwrap_err_failed(loc);
     return static_cast<E &&>(error_value);
   }
-  [[nodiscard]] constexpr T unwrap_or(T fallback) {
-    return is_ok_flag ? static_cast<T &&>(value) : static_cast<T &&>(fallback);
+  [[nodiscard]] constexpr E
+  unwrap_err(const panic::Location &loc = panic::Location::caller()) const & {
+    static_assert(
+        cxx::is_copy_constructible_v<E>,
+        "`unwrap_err` on an lvalue copies, and the error type cannot be "
+        "copied: move out of an rvalue, `cxx::move(x).unwrap_err(...)`");
+    if (is_ok_flag)
+      unwrap_err_failed(loc);
+    return error_value;
+  }
+  // The success value or `fallback`, moved or copied as unwrap's is.
+  [[nodiscard]] constexpr T unwrap_or(T fallback) && {
+    if (!is_ok_flag)
+      return fallback;
+    return static_cast<T &&>(value);
+  }
+  [[nodiscard]] constexpr T unwrap_or(T fallback) const & {
+    static_assert(
+        cxx::is_copy_constructible_v<T>,
+        "`unwrap_or` on an lvalue copies, and the value type cannot be "
+        "copied: move out of an rvalue, `cxx::move(x).unwrap_or(...)`");
+    if (!is_ok_flag)
+      return fallback;
+    return value;
   }
 
 private:
   template <usize N>
   [[noreturn]] void fail(const char (&message)[N],
                          const panic::Location &loc) const {
-    unwrap_failed(message, N - 1, &error_value, detail::ErrorDebug<E>::fn, loc);
+    result::unwrap_failed(message, N - 1, &error_value,
+                          detail::ErrorDebug<E>::fn, loc);
   }
+  [[noreturn]] static void unwrap_err_failed(const panic::Location &loc) {
+    result::unwrap_failed("called `Result::unwrap_err()` on an `Ok` value",
+                          nullptr, nullptr, loc);
+  }
+
+  // Makes this result hold `source` on the side `ok` (the flag names the
+  // side whose value is alive at every point, also when building throws).
+  template <bool OK, class Source> constexpr void assign_side(Source &&source) {
+    using New = cxx::conditional_t<OK, T, E>;
+    using Old = cxx::conditional_t<OK, E, T>;
+    New *new_slot = slot<New>();
+    if (is_ok_flag == OK) {
+      if constexpr (cxx::is_assignable_v<New &, Source &&>) {
+        *new_slot = static_cast<Source &&>(source);
+      } else {
+        rebuild<New, New>(new_slot, new_slot, static_cast<Source &&>(source));
+      }
+      return;
+    }
+    rebuild<New, Old>(new_slot, slot<Old>(), static_cast<Source &&>(source));
+    is_ok_flag = OK;
+  }
+
+  // Destroys *old and builds a New from `source` in its place, keeping *old
+  // intact when building throws.
+  template <class New, class Old, class Source>
+  static constexpr void rebuild(New *new_slot, Old *old, Source &&source) {
+    if constexpr (cxx::is_nothrow_constructible_v<New, Source &&>) {
+      cxx::destroy_at(old);
+      cxx::construct_at(new_slot, static_cast<Source &&>(source));
+    } else if constexpr (cxx::is_nothrow_move_constructible_v<New>) {
+      New built(static_cast<Source &&>(source));
+      cxx::destroy_at(old);
+      cxx::construct_at(new_slot, static_cast<New &&>(built));
+    } else {
+      static_assert(cxx::is_nothrow_move_constructible_v<Old>);
+      Old saved(static_cast<Old &&>(*old));
+      cxx::destroy_at(old);
+      detail::Restore<Old> restore{old, &saved};
+      cxx::construct_at(new_slot, static_cast<Source &&>(source));
+      restore.saved = nullptr;
+    }
+  }
+
+  template <class U> constexpr U *slot() {
+    if constexpr (cxx::is_same_v<U, T>)
+      return &value;
+    else
+      return &error_value;
+  }
+
   constexpr void destroy() {
     if (is_ok_flag) {
       if constexpr (!cxx::is_trivially_destructible_v<T>)
@@ -240,13 +421,39 @@ public:
   requires cxx::is_constructible_v<E, G &&>
   constexpr Result(ErrValue<G> &&err)
       : error_value(static_cast<G &&>(err.value)) {}
+  constexpr Result(const Result &other) noexcept(
+      cxx::is_nothrow_copy_constructible_v<E>) requires
+      cxx::is_copy_constructible_v<E> {
+    if (other.is_ok())
+      ZeroNiche<E>::set_zero(&error_value);
+    else
+      cxx::construct_at(&error_value, other.error_value);
+  }
+  // A moved-from result keeps reporting an error: the moved-from E is
+  // replaced by the trait's moved-from word.
   constexpr Result(Result &&other) noexcept {
-    if (ZeroNiche<E>::is_zero(&other.error_value)) {
+    if (other.is_ok()) {
       ZeroNiche<E>::set_zero(&error_value);
     } else {
       cxx::construct_at(&error_value, static_cast<E &&>(other.error_value));
-      ZeroNiche<E>::set_zero(&other.error_value);
+      other.mark_moved_from();
     }
+  }
+  constexpr Result &operator=(const Result &other) noexcept(
+      cxx::is_nothrow_copy_constructible_v<E>) requires
+      cxx::is_copy_constructible_v<E> {
+    if (this != &other) {
+      if (other.is_ok()) {
+        this->~Result();
+        ZeroNiche<E>::set_zero(&error_value);
+      } else {
+        // Copy first, so that a throwing copy leaves this result as it was.
+        E copy(other.error_value);
+        this->~Result();
+        cxx::construct_at(&error_value, static_cast<E &&>(copy));
+      }
+    }
+    return *this;
   }
   constexpr Result &operator=(Result &&other) noexcept {
     if (this != &other) {
@@ -288,40 +495,76 @@ public:
                         loc);
     return Unit{};
   }
+  // The error, moved out of an rvalue (which keeps reporting an error, see
+  // the move constructor) or copied from an lvalue when E is copyable.
   [[nodiscard]] constexpr E
-  take_error(const panic::Location &loc = panic::Location::caller()) {
+  take_error(const panic::Location &loc = panic::Location::caller()) && {
     VELK_HARDENED_CHECK(is_err(), "`Result::take_error()` on an `Ok` value",
                         loc);
     E out(static_cast<E &&>(error_value));
-    error_value.~E();
-    ZeroNiche<E>::set_zero(&error_value);
+    mark_moved_from();
     return out;
   }
+  [[nodiscard]] constexpr E
+  take_error(const panic::Location &loc = panic::Location::caller()) const & {
+    static_assert(
+        cxx::is_copy_constructible_v<E>,
+        "`take_error` on an lvalue copies, and the error type cannot be "
+        "copied: move out of an rvalue, `cxx::move(x).take_error(...)`");
+    VELK_HARDENED_CHECK(is_err(), "`Result::take_error()` on an `Ok` value",
+                        loc);
+    return error_value;
+  }
   constexpr Unit
-  unwrap(const panic::Location &loc = panic::Location::caller()) {
+  unwrap(const panic::Location &loc = panic::Location::caller()) const {
     if (is_err())
-      unwrap_failed("called `Result::unwrap()` on an `Err` value", &error_value,
-                    detail::ErrorDebug<E>::fn, loc);
+      result::unwrap_failed("called `Result::unwrap()` on an `Err` value",
+                            &error_value, detail::ErrorDebug<E>::fn, loc);
     return Unit{};
   }
   template <usize N>
   constexpr Unit
   expect(const char (&message)[N],
-         const panic::Location &loc = panic::Location::caller()) {
+         const panic::Location &loc = panic::Location::caller()) const {
     if (is_err())
-      unwrap_failed(message, N - 1, &error_value, detail::ErrorDebug<E>::fn,
-                    loc);
+      result::unwrap_failed(message, N - 1, &error_value,
+                            detail::ErrorDebug<E>::fn, loc);
     return Unit{};
   }
   [[nodiscard]] constexpr E
-  unwrap_err(const panic::Location &loc = panic::Location::caller()) {
+  unwrap_err(const panic::Location &loc = panic::Location::caller()) && {
     if (is_ok())
-      unwrap_failed("called `Result::unwrap_err()` on an `Ok` value", nullptr,
-                    nullptr, loc);
-    return take_error();
+      unwrap_err_failed(loc);
+    E out(static_cast<E &&>(error_value));
+    mark_moved_from();
+    return out;
+  }
+  [[nodiscard]] constexpr E
+  unwrap_err(const panic::Location &loc = panic::Location::caller()) const & {
+    static_assert(
+        cxx::is_copy_constructible_v<E>,
+        "`unwrap_err` on an lvalue copies, and the error type cannot be "
+        "copied: move out of an rvalue, `cxx::move(x).unwrap_err(...)`");
+    if (is_ok())
+      unwrap_err_failed(loc);
+    return error_value;
   }
 
 private:
+  static_assert(cxx::is_nothrow_move_constructible_v<E>,
+                "an error type with a zero niche moves without throwing");
+
+  [[noreturn]] static void unwrap_err_failed(const panic::Location &loc) {
+    result::unwrap_failed("called `Result::unwrap_err()` on an `Ok` value",
+                          nullptr, nullptr, loc);
+  }
+  // Replaces the moved-from error by the trait's moved-from word, which is
+  // non-zero (an error) and owns nothing.
+  constexpr void mark_moved_from() {
+    cxx::destroy_at(&error_value);
+    ZeroNiche<E>::set_moved_from(&error_value);
+  }
+
   union {
     E error_value;
   };
@@ -373,7 +616,9 @@ using core::result::Result;
   do {                                                                         \
     auto velk_try_result = (expr);                                             \
     if (velk_try_result.is_err())                                              \
-      return ::velk::Err(velk_try_result.take_error());                        \
+      return ::velk::Err(                                                      \
+          static_cast<decltype(velk_try_result) &&>(velk_try_result)           \
+              .take_error());                                                  \
   } while (0)
 
 // `VELK_TRY_ASSIGN(T x, expr)`: declares or assigns x from the success value
@@ -383,5 +628,5 @@ using core::result::Result;
 #define VELK_TRY_ASSIGN_IMPL(tmp, lhs, expr)                                   \
   auto tmp = (expr);                                                           \
   if (tmp.is_err())                                                            \
-    return ::velk::Err(tmp.take_error());                                      \
-  lhs = tmp.take_value()
+    return ::velk::Err(static_cast<decltype(tmp) &&>(tmp).take_error());       \
+  lhs = static_cast<decltype(tmp) &&>(tmp).take_value()

@@ -94,7 +94,7 @@ Duration Duration::from_secs_f64(double secs, const panic::Location &loc) {
   Result<Duration, TryFromFloatSecsError> r = try_from_secs_f64(secs);
   if (r.is_err())
     panicking::panic(r.error_ref().description(), loc);
-  return r.take_value();
+  return cxx::move(r).take_value();
 }
 
 Duration Duration::from_secs_f32(float secs, const panic::Location &loc) {

@@ -51,8 +51,8 @@ RawVecInner RawVecInner::with_capacity(usize capacity, bool zeroed,
                                        Layout elem) {
   auto r = try_allocate_in(capacity, zeroed, elem);
   if (r.is_err())
-    handle_error(r.take_error());
-  return r.take_value();
+    handle_error(cxx::move(r).take_error());
+  return cxx::move(r).take_value();
 }
 
 // The growth steps proper. The members of RawVecInner are exported, so a
@@ -118,14 +118,14 @@ Option<RawVecInner::Allocation> RawVecInner::current_memory(Layout elem) const {
 void RawVecInner::grow_one(Layout elem) {
   auto r = grow_amortized_in(*this, cap, 1, elem);
   if (r.is_err())
-    handle_error(r.take_error());
+    handle_error(cxx::move(r).take_error());
 }
 
 void RawVecInner::do_reserve_and_handle(usize len, usize additional,
                                         Layout elem) {
   auto r = grow_amortized_in(*this, len, additional, elem);
   if (r.is_err())
-    handle_error(r.take_error());
+    handle_error(cxx::move(r).take_error());
 }
 
 Result<Unit, TryReserveError>
@@ -138,7 +138,7 @@ RawVecInner::try_reserve(usize len, usize additional, Layout elem) {
 void RawVecInner::reserve_exact(usize len, usize additional, Layout elem) {
   auto r = try_reserve_exact(len, additional, elem);
   if (r.is_err())
-    handle_error(r.take_error());
+    handle_error(cxx::move(r).take_error());
 }
 
 Result<Unit, TryReserveError>
@@ -174,7 +174,7 @@ Result<u8 *, TryReserveError> RawVecInner::finish_grow(usize new_cap,
 void RawVecInner::shrink_to_fit(usize new_cap, Layout elem) {
   auto r = shrink(new_cap, elem);
   if (r.is_err())
-    handle_error(r.take_error());
+    handle_error(cxx::move(r).take_error());
 }
 
 Result<Unit, TryReserveError> RawVecInner::shrink(usize new_cap, Layout elem) {

@@ -182,8 +182,8 @@ public:
   try_with_capacity(usize capacity) {
     auto r = RawVecInner::try_allocate_in(capacity, false, elem());
     if (r.is_err())
-      return Err(r.take_error());
-    return Ok(RawVec(r.take_value()));
+      return Err(cxx::move(r).take_error());
+    return Ok(RawVec(cxx::move(r).take_value()));
   }
   // Adopts `cap` elements at `ptr`, which came from this allocator with
   // layout_array(cap, elem()) (or is the empty buffer's pointer when cap is 0).

@@ -88,8 +88,8 @@ public:
   try_with_capacity(usize capacity) {
     auto r = raw_vec::RawVec<T>::try_with_capacity(capacity);
     if (r.is_err())
-      return Err(r.take_error());
-    return Ok(Vec(r.take_value(), 0));
+      return Err(cxx::move(r).take_error());
+    return Ok(Vec(cxx::move(r).take_value(), 0));
   }
   // `count` copies of `value`.
   [[nodiscard]] static Vec

@@ -75,8 +75,8 @@ public:
       return Ok(static_cast<const T *>(&*inner));
     R made = f();
     if (made.is_err())
-      return Err(made.take_error());
-    return Ok(&try_init(made.take_value(), location));
+      return Err(cxx::move(made).take_error());
+    return Ok(&try_init(cxx::move(made).take_value(), location));
   }
 
   // Empties the cell, returning what it held.

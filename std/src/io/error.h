@@ -285,6 +285,10 @@ template <> struct velk::core::result::ZeroNiche<velk::std::io::error::Error> {
   static void set_zero(velk::std::io::error::Error *e) {
     __builtin_memset(static_cast<void *>(e), 0, sizeof(*e));
   }
+  // A result whose error was moved out holds a bare `Uncategorized` error.
+  static void set_moved_from(velk::std::io::error::Error *e) {
+    cxx::construct_at(e, velk::std::io::error::ErrorKind::Uncategorized);
+  }
 };
 
 namespace velk::std::io {

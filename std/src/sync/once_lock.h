@@ -137,10 +137,10 @@ private:
     auto *context = static_cast<Context<F, E> *>(raw);
     auto made = (*context->f)();
     if (made.is_ok()) {
-      cxx::construct_at(&context->cell->value, made.take_value());
+      cxx::construct_at(&context->cell->value, cxx::move(made).take_value());
       return;
     }
-    context->error->emplace(made.take_error());
+    context->error->emplace(cxx::move(made).take_error());
     state.poison();
   }
 

@@ -21,6 +21,8 @@ template <> struct velk::core::result::ZeroNiche<WordError> {
   static constexpr bool value = true;
   static bool is_zero(const WordError *e) { return e->word == 0; }
   static void set_zero(WordError *e) { e->word = 0; }
+  static void set_moved_from(WordError *e) { e->word = MOVED_FROM; }
+  static constexpr velk::u64 MOVED_FROM = ~velk::u64{0};
 };
 
 namespace {

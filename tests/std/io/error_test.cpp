@@ -132,9 +132,13 @@ TEST(Error, CustomObjectIsDroppedExactlyOnce) {
     velk::std::io::Result<velk::Unit> r = velk::Err(static_cast<Error &&>(b));
     velk::std::io::Result<velk::Unit> moved(
         static_cast<velk::std::io::Result<velk::Unit> &&>(r));
-    EXPECT_TRUE(r.is_ok()); // the moved-from result holds nothing
-    Error c = moved.take_error();
-    EXPECT_TRUE(moved.is_ok());
+    // A moved-from failed result still fails, with a bare error that owns
+    // no record.
+    ASSERT_TRUE(r.is_err());
+    EXPECT_EQ(r.error_ref().kind(), ErrorKind::Uncategorized);
+    Error c = std::move(moved).take_error();
+    ASSERT_TRUE(moved.is_err());
+    EXPECT_EQ(moved.error_ref().kind(), ErrorKind::Uncategorized);
     EXPECT_EQ(drops, 0);
     EXPECT_EQ(c.kind(), ErrorKind::Other);
   }

@@ -125,7 +125,7 @@ TEST(PoisonMutex, GuardGivesAccessAndUnlocksOnDrop) {
   {
     auto r = STATIC_MUTEX_WITH_VALUE.lock();
     ASSERT_TRUE(r.is_ok());
-    MutexGuard<int> g = r.take_value();
+    MutexGuard<int> g = std::move(r).take_value();
     EXPECT_EQ(*g, 42);
     *g = 43;
     EXPECT_EQ(PoisonTestPeer::raw_state(STATIC_MUTEX_WITH_VALUE),
@@ -181,7 +181,7 @@ TEST(PoisonMutex, PoisonedLockHandsTheGuardBackInsideTheError) {
     ASSERT_TRUE(r.is_err());
     // The lock is held through the guard inside the error.
     EXPECT_EQ(PoisonTestPeer::raw_state(m), RawMutex::LOCKED);
-    MutexGuard<int> g = r.take_error().into_inner();
+    MutexGuard<int> g = std::move(r).take_error().into_inner();
     EXPECT_EQ(*g, 7);
     *g = 8;
   }
@@ -190,18 +190,18 @@ TEST(PoisonMutex, PoisonedLockHandsTheGuardBackInsideTheError) {
     auto r = m.try_lock();
     ASSERT_TRUE(r.is_err());
     ASSERT_TRUE(r.error_ref().is_poisoned());
-    MutexGuard<int> g = r.take_error().into_poisoned().into_inner();
+    MutexGuard<int> g = std::move(r).take_error().into_poisoned().into_inner();
     EXPECT_EQ(*g, 8);
   }
   auto p = m.get_mut();
   ASSERT_TRUE(p.is_err());
-  EXPECT_EQ(*p.take_error().into_inner(), 8);
+  EXPECT_EQ(*std::move(p).take_error().into_inner(), 8);
   m.clear_poison();
   EXPECT_FALSE(m.is_poisoned());
   EXPECT_TRUE(m.lock().is_ok());
   auto q = m.get_mut();
   ASSERT_TRUE(q.is_ok());
-  EXPECT_EQ(*q.take_value(), 8);
+  EXPECT_EQ(*std::move(q).take_value(), 8);
 }
 
 TEST(PoisonMutex, ManyThreadsKeepACounterExact) {
@@ -248,19 +248,19 @@ TEST(PoisonRwLock, PoisonedLockStillHandsOutGuards) {
   {
     auto r = l.read();
     ASSERT_TRUE(r.is_err());
-    EXPECT_EQ(*r.take_error().into_inner(), 3);
+    EXPECT_EQ(*std::move(r).take_error().into_inner(), 3);
   }
   {
     auto w = l.write();
     ASSERT_TRUE(w.is_err());
-    auto g = w.take_error().into_inner();
+    auto g = std::move(w).take_error().into_inner();
     *g = 4;
   }
   {
     auto t = l.try_write();
     ASSERT_TRUE(t.is_err());
     ASSERT_TRUE(t.error_ref().is_poisoned());
-    EXPECT_EQ(*t.take_error().into_poisoned().into_inner(), 4);
+    EXPECT_EQ(*std::move(t).take_error().into_poisoned().into_inner(), 4);
   }
   l.clear_poison();
   EXPECT_EQ(*l.read().unwrap(), 4);
@@ -308,7 +308,7 @@ TEST(PoisonCondvar, WaitTimeoutReportsTheTimeOut) {
   auto r =
       STATIC_CONDVAR.wait_timeout(m.lock().unwrap(), Duration::from_millis(20));
   ASSERT_TRUE(r.is_ok());
-  auto pair = r.take_value();
+  auto pair = std::move(r).take_value();
   EXPECT_TRUE(pair.second.timed_out());
   // Still holding the mutex.
   EXPECT_EQ(PoisonTestPeer::raw_state(m), RawMutex::LOCKED);
@@ -333,7 +333,7 @@ TEST(PoisonCondvar, WaitTimeoutWhileCountsTheWholeBudget) {
   stop = true;
   noise.join();
   ASSERT_TRUE(r.is_ok());
-  auto pair = r.take_value();
+  auto pair = std::move(r).take_value();
   EXPECT_TRUE(pair.second.timed_out());
   EXPECT_GE(elapsed, std::chrono::milliseconds(100));
   EXPECT_LT(elapsed, velk_test::EVENTUALLY_LIMIT);
@@ -351,7 +351,7 @@ TEST(PoisonCondvar, WaitTimeoutWhileReturnsWhenTheConditionClears) {
                                  [](int &v) { return v == 0; });
   setter.join();
   ASSERT_TRUE(r.is_ok());
-  auto pair = r.take_value();
+  auto pair = std::move(r).take_value();
   EXPECT_FALSE(pair.second.timed_out());
   EXPECT_EQ(*pair.first, 1);
 }
@@ -363,7 +363,7 @@ TEST(PoisonCondvar, WaitOnAPoisonedMutexReportsIt) {
   auto r = STATIC_CONDVAR.wait_timeout(static_cast<MutexGuard<int> &&>(g),
                                        Duration::from_millis(1));
   ASSERT_TRUE(r.is_err());
-  EXPECT_TRUE(r.take_error().into_inner().second.timed_out());
+  EXPECT_TRUE(std::move(r).take_error().into_inner().second.timed_out());
 }
 
 TEST(PoisonErrors, TextsAndDebugForms) {
@@ -379,7 +379,7 @@ TEST(PoisonErrors, TextsAndDebugForms) {
   EXPECT_EQ(render<"{}">(held.error_ref()),
             "try_lock failed because the operation would block");
   EXPECT_EQ(render<"{:?}">(held.error_ref()), "WouldBlock");
-  { auto released = poisoned.take_error().into_inner(); }
+  { auto released = std::move(poisoned).take_error().into_inner(); }
   auto try_poisoned = m.try_lock();
   ASSERT_TRUE(try_poisoned.is_err());
   EXPECT_EQ(render<"{}">(try_poisoned.error_ref()),

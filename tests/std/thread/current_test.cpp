@@ -144,7 +144,7 @@ void check_set_current(const SetCase &c) {
   ASSERT_EQ(r.is_ok(), c.accepted);
   if (!c.accepted) {
     // The very handle comes back, still its only owner.
-    Thread back = r.take_error();
+    Thread back = std::move(r).take_error();
     EXPECT_EQ(back.as_ptr(), record);
     EXPECT_EQ(back.strong_count(), 1u);
     EXPECT_NE(current::current().as_ptr(), record);

@@ -5,7 +5,7 @@
 //   PoisonError<Guard>> if (r.is_err()) {
 //     // another thread panicked while holding the lock; the data may be
 //     // half-updated, but the lock is held and the guard usable:
-//     auto guard = r.take_error().into_inner();
+//     auto guard = cxx::move(r).take_error().into_inner();
 //   }
 //
 // A lock becomes poisoned exactly when a thread that was not panicking when
@@ -116,8 +116,8 @@ template <class G> using TryLockResult = Result<G, TryLockError<G>>;
 // becomes the poisoned form of TryLockError, the guard still inside.
 template <class G> [[nodiscard]] TryLockResult<G> into_try(LockResult<G> r) {
   if (r.is_err())
-    return Err(TryLockError<G>(r.take_error()));
-  return Ok(r.take_value());
+    return Err(TryLockError<G>(cxx::move(r).take_error()));
+  return Ok(cxx::move(r).take_value());
 }
 
 // The Display forms; all forms ignore the guard they carry.

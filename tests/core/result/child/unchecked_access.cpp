@@ -22,6 +22,8 @@ template <> struct velk::core::result::ZeroNiche<WordError> {
   static constexpr bool value = true;
   static bool is_zero(const WordError *e) { return e->word == 0; }
   static void set_zero(WordError *e) { e->word = 0; }
+  static void set_moved_from(WordError *e) { e->word = MOVED_FROM; }
+  static constexpr velk::u64 MOVED_FROM = ~velk::u64{0};
 };
 
 namespace {
@@ -61,7 +63,7 @@ const Case CASES[] = {
     {"result_take_value",
      [] {
        Res r = velk::Err(1);
-       sink = r.take_value();
+       sink = std::move(r).take_value();
      }},
     {"result_error_ref",
      [] {
@@ -71,7 +73,7 @@ const Case CASES[] = {
     {"result_take_error",
      [] {
        Res r = velk::Ok(1);
-       sink = r.take_error();
+       sink = std::move(r).take_error();
      }},
     {"niche_value_ref",
      [] {
@@ -91,7 +93,7 @@ const Case CASES[] = {
     {"niche_take_error",
      [] {
        Unit r = velk::Ok();
-       sink = static_cast<int>(r.take_error().word);
+       sink = static_cast<int>(std::move(r).take_error().word);
      }},
 };
 

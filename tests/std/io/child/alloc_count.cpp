@@ -116,7 +116,7 @@ static void run(const char *scenario) {
     Error moved(static_cast<Error &&>(e));
     velk::std::io::Result<velk::Unit> r =
         velk::Err(static_cast<Error &&>(moved));
-    Error back = r.take_error();
+    Error back = std::move(r).take_error();
     back = Error(ErrorKind::Other, Payload{});
   } else if (strcmp(scenario, "custom-empty") == 0) {
     Error e(ErrorKind::InvalidInput, Stateless{});

@@ -88,7 +88,7 @@ Option<Duration> Instant::checked_sub_instant(const Instant &earlier) const {
   Result<Duration, Duration> r = t.sub_timespec(earlier.t);
   if (r.is_err())
     return None;
-  return Some(r.take_value());
+  return Some(cxx::move(r).take_value());
 }
 
 Option<Instant> Instant::checked_add_duration(const Duration &d) const {
