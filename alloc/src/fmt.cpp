@@ -3,6 +3,7 @@
 
 #include "alloc/src/vec/vec.h"
 #include "core/src/char/char.h"
+#include "core/src/cxx/utility.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"

@@ -12,6 +12,7 @@
 #include "alloc/src/alloc/alloc_error.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/char/char.h"
+#include "core/src/cxx/utility.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"

@@ -3,6 +3,7 @@
 #include "core/src/time.h"
 
 #include "core/src/cxx/bit.h"
+#include "core/src/cxx/utility.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/panicking.h"
 

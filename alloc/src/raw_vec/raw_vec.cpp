@@ -1,6 +1,7 @@
 // The growth policy of the buffer core.
 #include "alloc/src/raw_vec/raw_vec.h"
 
+#include "core/src/cxx/utility.h"
 #include "core/src/panicking.h"
 
 namespace velk::alloc::raw_vec {

@@ -20,6 +20,7 @@
 #include "alloc/src/alloc/layout.h"
 #include "core/src/cxx/limits.h"
 #include "core/src/cxx/type_traits.h"
+#include "core/src/cxx/utility.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"

@@ -19,6 +19,7 @@
 #include "core/src/cxx/bit.h"
 #include "core/src/cxx/new.h"
 #include "core/src/cxx/type_traits.h"
+#include "core/src/cxx/utility.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"

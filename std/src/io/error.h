@@ -21,6 +21,7 @@
 
 #include "alloc/src/string.h"
 #include "core/src/cxx/concepts.h"
+#include "core/src/cxx/construct_at.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"

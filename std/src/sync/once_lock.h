@@ -15,6 +15,7 @@
 
 #include "core/src/cxx/construct_at.h"
 #include "core/src/cxx/type_traits.h"
+#include "core/src/cxx/utility.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/src/cxx/atomic.h"
+#include "core/src/cxx/utility.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"

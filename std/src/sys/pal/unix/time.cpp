@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include "core/src/cxx/utility.h"
 #include "std/src/io/error/const_errors.h"
 
 namespace velk::std::sys::pal::unix::time {
