@@ -131,3 +131,13 @@ String format_inner(const Arguments &args) {
 
 } // namespace format
 } // namespace velk::alloc::fmt
+
+namespace velk::alloc::fmt::format {
+
+String format_erased(const core::fmt::format_string::SpecHead &spec,
+                     const core::fmt::format_string::ErasedArg *args,
+                     core::fmt::rt::Argument *list) {
+  return format_inner(core::fmt::format_string::fill_erased(spec, args, list));
+}
+
+} // namespace velk::alloc::fmt::format

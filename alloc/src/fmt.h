@@ -52,16 +52,26 @@ template <> struct Display<alloc::string::String> {
 } // namespace velk::core::fmt
 
 namespace velk::alloc::fmt::format {
+// A new string holding the rendering of the tables at `spec` over `args`;
+// `list` has room for every entry of `spec`.
+[[nodiscard]] VELK_EXPORT string::String
+format_erased(const core::fmt::format_string::SpecHead &spec,
+              const core::fmt::format_string::ErasedArg *args,
+              core::fmt::rt::Argument *list);
+
 // Renders the tables at `spec` over `args` into a new string. Keyed on the
 // argument types, never on the string.
 template <class... P>
-[[nodiscard, gnu::noinline]] string::String
+[[nodiscard]] VELK_NOIPA string::String
 format_by(const core::fmt::format_string::SpecHead &spec, P... args) {
-  core::fmt::rt::Argument
-      list[sizeof...(P) > 0
-               ? core::fmt::format_string::MAX_ENTRIES_PER_ARG * sizeof...(P)
-               : 1];
-  return format_inner(core::fmt::format_string::lay_out(spec, list, args...));
+  namespace fs = core::fmt::format_string;
+  fs::ListRoom<sizeof...(P)> list;
+  if constexpr (sizeof...(P) == 0) {
+    return format_erased(spec, nullptr, list.items);
+  } else {
+    const fs::ErasedArg erased[] = {fs::erase(args)...};
+    return format_erased(spec, erased, list.items);
+  }
 }
 } // namespace velk::alloc::fmt::format
 

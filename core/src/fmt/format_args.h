@@ -362,79 +362,161 @@ template <class T> rt::Argument count_argument(const T &v) {
 template <template <class> class Tr, class T>
 constexpr bool can_format = Implements<Tr, typename FormattedType<T>::type>;
 
-// The entry of kind `k` for `v`. Keyed on the type alone: a kind the type
-// does not support never reaches here, the format string's check saw to
-// that.
-template <class T> rt::Argument argument_for(const T &v, EntryKind k) {
-  const void *p = &v;
+// The library's own argument types, which the type-erased engine formats
+// itself, so that a program's objects hold no formatting function for them.
+enum class ArgType : u8 {
+  Custom,
+  SignedChar,
+  Short,
+  Int,
+  Long,
+  LongLong,
+  I128,
+  UnsignedChar,
+  UnsignedShort,
+  Unsigned,
+  UnsignedLong,
+  UnsignedLongLong,
+  U128,
+  Bool,
+  Char,
+  Str,
+  Unit,
+  // A `const void*`; the by-value front ends pass every pointer as one.
+  Pointer,
+};
+inline constexpr usize ARG_TYPE_COUNT = 18;
+inline constexpr usize ENTRY_KIND_COUNT = 10;
+
+template <class T> constexpr ArgType arg_type() {
+  using cxx::is_same_v;
+  if constexpr (is_same_v<T, signed char>)
+    return ArgType::SignedChar;
+  else if constexpr (is_same_v<T, short>)
+    return ArgType::Short;
+  else if constexpr (is_same_v<T, int>)
+    return ArgType::Int;
+  else if constexpr (is_same_v<T, long>)
+    return ArgType::Long;
+  else if constexpr (is_same_v<T, long long>)
+    return ArgType::LongLong;
+  else if constexpr (is_same_v<T, i128>)
+    return ArgType::I128;
+  else if constexpr (is_same_v<T, unsigned char>)
+    return ArgType::UnsignedChar;
+  else if constexpr (is_same_v<T, unsigned short>)
+    return ArgType::UnsignedShort;
+  else if constexpr (is_same_v<T, unsigned>)
+    return ArgType::Unsigned;
+  else if constexpr (is_same_v<T, unsigned long>)
+    return ArgType::UnsignedLong;
+  else if constexpr (is_same_v<T, unsigned long long>)
+    return ArgType::UnsignedLongLong;
+  else if constexpr (is_same_v<T, u128>)
+    return ArgType::U128;
+  else if constexpr (is_same_v<T, bool>)
+    return ArgType::Bool;
+  else if constexpr (is_same_v<T, velk::Char>)
+    return ArgType::Char;
+  else if constexpr (is_same_v<T, Str>)
+    return ArgType::Str;
+  else if constexpr (is_same_v<T, Unit>)
+    return ArgType::Unit;
+  else if constexpr (is_same_v<T, const void *>)
+    return ArgType::Pointer;
+  else
+    return ArgType::Custom;
+}
+
+// Makes the argument-list entry of kind `kind` for the value at `value`.
+using MakeFn = rt::Argument (*)(const void *value, EntryKind kind);
+
+// One argument as the type-erased engine sees it: its address, its type
+// code, and for a custom type the function that makes its entries.
+struct ErasedArg {
+  const void *value;
+  MakeFn make;
+  ArgType type;
+};
+
+// The entry of kind `k` for a value of custom type T. Keyed on the type
+// alone: a kind the type does not support never reaches here, the format
+// string's check saw to that.
+template <class T>
+rt::Argument custom_argument(const void *value, EntryKind k) {
   switch (k) {
   case EntryKind::Display:
     if constexpr (can_format<Display, T>)
-      return rt::Argument::new_value(p, &call_trait<Display, T>);
+      return rt::Argument::new_value(value, &call_trait<Display, T>);
     break;
   case EntryKind::Debug:
     if constexpr (can_format<Debug, T>)
-      return rt::Argument::new_value(p, &call_trait<Debug, T>);
+      return rt::Argument::new_value(value, &call_trait<Debug, T>);
     break;
   case EntryKind::LowerHex:
     if constexpr (can_format<LowerHex, T>)
-      return rt::Argument::new_value(p, &call_trait<LowerHex, T>);
+      return rt::Argument::new_value(value, &call_trait<LowerHex, T>);
     break;
   case EntryKind::UpperHex:
     if constexpr (can_format<UpperHex, T>)
-      return rt::Argument::new_value(p, &call_trait<UpperHex, T>);
+      return rt::Argument::new_value(value, &call_trait<UpperHex, T>);
     break;
   case EntryKind::Octal:
     if constexpr (can_format<Octal, T>)
-      return rt::Argument::new_value(p, &call_trait<Octal, T>);
+      return rt::Argument::new_value(value, &call_trait<Octal, T>);
     break;
   case EntryKind::Binary:
     if constexpr (can_format<Binary, T>)
-      return rt::Argument::new_value(p, &call_trait<Binary, T>);
+      return rt::Argument::new_value(value, &call_trait<Binary, T>);
     break;
   case EntryKind::LowerExp:
     if constexpr (can_format<LowerExp, T>)
-      return rt::Argument::new_value(p, &call_trait<LowerExp, T>);
+      return rt::Argument::new_value(value, &call_trait<LowerExp, T>);
     break;
   case EntryKind::UpperExp:
     if constexpr (can_format<UpperExp, T>)
-      return rt::Argument::new_value(p, &call_trait<UpperExp, T>);
+      return rt::Argument::new_value(value, &call_trait<UpperExp, T>);
     break;
   case EntryKind::Pointer:
     if constexpr (can_format<Pointer, T>)
-      return rt::Argument::new_value(p, &call_trait<Pointer, T>);
+      return rt::Argument::new_value(value, &call_trait<Pointer, T>);
     break;
   case EntryKind::Count:
     if constexpr (cxx::is_integral_v<T> && !cxx::is_same_v<T, bool>)
-      return count_argument(v);
+      return count_argument(*static_cast<const T *>(value));
     break;
   }
   __builtin_unreachable();
 }
 
-// Fills `list` with the entries the tables at `spec` ask for and returns the
-// `Arguments` over it. Keyed on the argument types, never on the string.
-template <class... A>
-[[gnu::always_inline]] inline Arguments
-lay_out(const SpecHead &spec, rt::Argument *list, const A &...args) {
-  if constexpr (sizeof...(A) > 0) {
-    const SpecEntry *entries = entries_of(spec);
-    for (usize e = 0; e < spec.entry_count; ++e) {
-      SpecEntry entry = entries[e];
-      usize i = 0;
-      ((entry.arg == i++ ? (void)(list[e] = argument_for(args, entry.kind))
-                         : (void)0),
-       ...);
-    }
-  }
-  return arguments_of(spec, list);
+template <class T> [[gnu::always_inline]] inline ErasedArg erase(const T &v) {
+  constexpr ArgType type = arg_type<T>();
+  if constexpr (type == ArgType::Custom)
+    return ErasedArg{&v, &custom_argument<T>, type};
+  else
+    return ErasedArg{&v, nullptr, type};
 }
 
+// Fills `list` (room for every entry of `spec`) from `args` and returns the
+// `Arguments` over it.
+[[nodiscard]] VELK_EXPORT Arguments fill_erased(const SpecHead &spec,
+                                                const ErasedArg *args,
+                                                rt::Argument *list);
+// `core::fmt::write(sink, fill_erased(spec, args, list))`.
+VELK_EXPORT Result write_erased(Write sink, const SpecHead &spec,
+                                const ErasedArg *args, rt::Argument *list);
+
 // How the typed front ends pass an argument on: scalars and string views by
-// value (in registers, so a call site costs what a printf call does), char
-// arrays as the string view of their text, everything else by reference.
+// value (in registers, so a call site costs what a printf call does), every
+// pointer as a `const void*`, char arrays as the string view of their text,
+// everything else by reference.
 template <class T> struct PassOf {
   using type = cxx::conditional_t<cxx::is_scalar_v<T>, T, const T &>;
+};
+template <class T>
+requires cxx::is_object_v<T>
+struct PassOf<T *> {
+  using type = const void *;
 };
 template <> struct PassOf<Str> { using type = Str; };
 template <usize M> struct PassOf<char[M]> { using type = Str; };
@@ -474,17 +556,35 @@ template <FormatString S, class... A> constexpr bool checked() {
   }
 }
 
+// Room for the argument list of any string over N arguments.
+template <usize N> struct ListRoom {
+  rt::Argument items[N > 0 ? MAX_ENTRIES_PER_ARG *N : 1];
+};
+
+// The argument list of the tables at `spec` over `args`, which it borrows,
+// in `list`. Keyed on the argument types, never on the string.
 template <class... A>
-[[gnu::noinline]] Arguments fill_by(const SpecHead &spec, rt::Argument *list,
-                                    const A &...args) {
-  return lay_out(spec, list, args...);
+VELK_NOIPA Arguments fill_by(const SpecHead &spec, rt::Argument *list,
+                             const A &...args) {
+  if constexpr (sizeof...(A) == 0) {
+    return fill_erased(spec, nullptr, list);
+  } else {
+    const ErasedArg erased[] = {erase(args)...};
+    return fill_erased(spec, erased, list);
+  }
 }
 
-// Renders the tables at `spec` over `args` into `sink`.
+// Renders the tables at `spec` over `args` into `sink`. Keyed on the
+// argument types, never on the string.
 template <class... P>
-[[gnu::noinline]] Result write_by(Write sink, const SpecHead &spec, P... args) {
-  rt::Argument list[sizeof...(P) > 0 ? MAX_ENTRIES_PER_ARG * sizeof...(P) : 1];
-  return core::fmt::write(sink, lay_out(spec, list, args...));
+VELK_NOIPA Result write_by(Write sink, const SpecHead &spec, P... args) {
+  ListRoom<sizeof...(P)> list;
+  if constexpr (sizeof...(P) == 0) {
+    return write_erased(sink, spec, nullptr, list.items);
+  } else {
+    const ErasedArg erased[] = {erase(args)...};
+    return write_erased(sink, spec, erased, list.items);
+  }
 }
 
 } // namespace format_string

@@ -100,26 +100,38 @@ template <class W> struct WriteThunks {
   static Result write_str(void *self, Str s) {
     return static_cast<W *>(self)->write_str(s);
   }
-  static Result write_char(void *self, Char c) {
-    if constexpr (HasWriteChar<W>)
-      return static_cast<W *>(self)->write_char(c);
-    else
-      return default_write_char(Write{self, &VTABLE}, c);
-  }
-  static Result write_fmt(void *self, const Arguments &args) {
-    if constexpr (HasWriteFmt<W>)
-      return static_cast<W *>(self)->write_fmt(args);
-    else
-      return default_write_fmt(Write{self, &VTABLE}, args);
-  }
-  static constexpr WriteVTable VTABLE = {&write_str, &write_char, &write_fmt};
+  static Result write_char(void *self, Char c);
+  static Result write_fmt(void *self, const Arguments &args);
 };
+
+// The operation table of sink type W. A variable with internal linkage, not
+// a static member: a static member of a class template becomes a symbol the
+// dynamic linker unifies across objects, which keeps a shared object that
+// formats into its own sink type from ever being unloaded.
+template <class W>
+static constexpr WriteVTable WRITE_VTABLE = {&WriteThunks<W>::write_str,
+                                             &WriteThunks<W>::write_char,
+                                             &WriteThunks<W>::write_fmt};
+
+template <class W> Result WriteThunks<W>::write_char(void *self, Char c) {
+  if constexpr (HasWriteChar<W>)
+    return static_cast<W *>(self)->write_char(c);
+  else
+    return default_write_char(Write{self, &WRITE_VTABLE<W>}, c);
+}
+template <class W>
+Result WriteThunks<W>::write_fmt(void *self, const Arguments &args) {
+  if constexpr (HasWriteFmt<W>)
+    return static_cast<W *>(self)->write_fmt(args);
+  else
+    return default_write_fmt(Write{self, &WRITE_VTABLE<W>}, args);
+}
 } // namespace detail
 
 template <class W> constexpr Write Write::from(W &sink) {
   static_assert(detail::HasWriteStr<W>,
                 "a sink needs a member `Result write_str(Str)`");
-  return Write{static_cast<void *>(&sink), &detail::WriteThunks<W>::VTABLE};
+  return Write{static_cast<void *>(&sink), &detail::WRITE_VTABLE<W>};
 }
 
 // Where padding goes relative to the content.

@@ -25,7 +25,7 @@ template <> struct Display<Char> {
 // "true" or "false", padded.
 template <> struct Display<bool> {
   static Result fmt(const bool &b, Formatter &f) {
-    return f.pad(b ? "true" : "false");
+    return f.pad(b ? Str("true", 4) : Str("false", 5));
   }
 };
 template <> struct Debug<bool> {

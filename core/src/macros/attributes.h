@@ -18,3 +18,12 @@
 #else
 #define VELK_COPT_DEBUG_ASSERTIONS 1
 #endif
+
+// Keeps a function out of line and out of interprocedural specialisation,
+// so that one copy serves every caller: a template keyed on types that the
+// optimiser would otherwise clone for each constant argument, per call site.
+#if defined(__clang__)
+#define VELK_NOIPA [[gnu::noinline]]
+#else
+#define VELK_NOIPA [[gnu::noipa]]
+#endif

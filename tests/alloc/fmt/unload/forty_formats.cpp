@@ -21,6 +21,15 @@
 
 namespace {
 
+// A sink type of the plug-in's own.
+struct Append {
+  velk::String &out;
+  velk::core::fmt::Result write_str(velk::Str s) {
+    out.push_str(s);
+    return velk::Ok();
+  }
+};
+
 void append(velk::String &out, int i, unsigned u, long l, velk::Str s) {
 #define VELK_TEST_LINE(N)                                                      \
   if constexpr (N % 4 == 0)                                                    \
@@ -32,7 +41,7 @@ void append(velk::String &out, int i, unsigned u, long l, velk::Str s) {
     out.push_str(                                                              \
         velk::format<"line " #N ": {:#x} {} {:?}\n">(l, s, i).as_str());       \
   else                                                                         \
-    out.push_str(velk::format<"line " #N ": {:>1$}|\n">(i, u).as_str());
+    (void)velk::write<"line " #N ": {:>1$}|\n">(Append{out}, i, u);
   VELK_TEST_LINES(VELK_TEST_LINE)
 #undef VELK_TEST_LINE
 }
