@@ -7,11 +7,16 @@
 //
 // The format string is a template argument. It is parsed while compiling
 // (grammar in core/src/fmt/format_string.h); its literal pieces and its
-// placeholder records become constants in read-only data, and only the
-// argument list, a pair of words per argument, is built on the caller's
-// stack. A malformed string, a position or count out of range, too few or
-// too many arguments, or an argument type without the trait a placeholder
-// names is a compile error that says which.
+// placeholder records become one constant object with internal linkage in
+// the caller's object, and nothing else is made per string: the front ends
+// are always inlined, and pass the tables and the arguments (scalars and
+// string views in registers) to a builder keyed on the argument types alone,
+// which packs them for the type-erased engine of the library. A program's
+// objects thus hold no weak, unique or exported symbol per format string,
+// and a shared object that formats can be unloaded. A malformed string, a
+// position or count out of range, too few or too many arguments, or an
+// argument type without the trait a placeholder names is a compile error
+// that says which.
 //
 // A type takes part by specialising the trait templates of
 // core/src/fmt/traits.h:

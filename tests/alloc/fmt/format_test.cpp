@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -34,6 +35,79 @@ TEST(Format, RendersIntoANewString) {
   std::string big(5000, 'z');
   EXPECT_EQ(text(velk::format<"{}{:>1$}">(Str(big.data(), big.size()), 3)),
             big + "  3");
+}
+
+// Each of the three front ends renders a value, a hexadecimal or debug form
+// and a width taken from an argument of the same type; the library's own
+// types go through its table of formatting functions, the rest through
+// their own entry makers.
+template <fmt::FormatString S, class... A>
+std::string three_ways(const A &...args) {
+  std::string by_format = text(velk::format<S>(args...));
+  String written;
+  (void)velk::write<S>(velk::alloc::fmt::string_sink(written), args...);
+  String borrowed;
+  (void)fmt::write(velk::alloc::fmt::string_sink(borrowed),
+                   fmt::format_args<S>(args...));
+  EXPECT_EQ(text(written), by_format) << S.text;
+  EXPECT_EQ(text(borrowed), by_format) << S.text;
+  return by_format;
+}
+
+template <class T> void check_integer(T v, const std::string &dec_hex) {
+  SCOPED_TRACE(dec_hex);
+  EXPECT_EQ((three_ways<"{} {:x} {:?}">(v, v, v)), dec_hex);
+  // The value as the width of the next field; 128-bit integers are no
+  // integral type in strict C++20, so they cannot be counts.
+  if constexpr (sizeof(T) < 16) {
+    EXPECT_EQ((three_ways<"[{1:>0$}]">(T{4}, 7)), "[   7]");
+    EXPECT_EQ((three_ways<"[{:.*}]">(T{2}, Str("abc"))), "[ab]");
+  }
+}
+
+struct Tagged {
+  int n;
+};
+
+} // namespace
+
+template <> struct velk::core::fmt::Display<Tagged> {
+  static core::fmt::Result fmt(const Tagged &t, core::fmt::Formatter &f) {
+    return velk::write<"tag{}">(f, t.n);
+  }
+};
+
+namespace {
+
+TEST(Format, EveryArgumentTypeThroughEachFrontEnd) {
+  check_integer(static_cast<signed char>(-5), "-5 fb -5");
+  check_integer(short{-300}, "-300 fed4 -300");
+  check_integer(-7, "-7 fffffff9 -7");
+  check_integer(-7L, "-7 fffffffffffffff9 -7");
+  check_integer(-7LL, "-7 fffffffffffffff9 -7");
+  check_integer(static_cast<velk::i128>(-1),
+                "-1 " + std::string(32, 'f') + " -1");
+  check_integer(static_cast<unsigned char>(200), "200 c8 200");
+  check_integer(static_cast<unsigned short>(60000), "60000 ea60 60000");
+  check_integer(255u, "255 ff 255");
+  check_integer(255UL, "255 ff 255");
+  check_integer(255ULL, "255 ff 255");
+  check_integer(static_cast<velk::u128>(255), "255 ff 255");
+  // A plain char is no integer the library formats, but it may be a count.
+  EXPECT_EQ((three_ways<"[{:1$}]">(1, '\x03')), "[  1]");
+
+  EXPECT_EQ((three_ways<"{} {:?} {:>6}|">(true, false, true)),
+            "true false   true|");
+  EXPECT_EQ((three_ways<"{}{:>3}">(U'\u00E9', U'x')), "\xC3\xA9  x");
+  EXPECT_EQ((three_ways<"{:>4}|{:.1}">(Str("ab"), Str("cd"))), "  ab|c");
+  EXPECT_EQ((three_ways<"{}{:?}">(velk::Unit{}, velk::Unit{})), "()()");
+  EXPECT_EQ((three_ways<"{}|{:>5}">("lit", "eral")), "lit| eral");
+  auto *p = reinterpret_cast<const int *>(uintptr_t{0x1000});
+  const void *vp = p;
+  EXPECT_EQ((three_ways<"{:p} {:?} {:p}">(p, p, vp)), "0x1000 0x1000 0x1000");
+  EXPECT_EQ((three_ways<"<{}> <{:>6}>">(Tagged{1}, Tagged{2})),
+            "<tag1> <tag2>");
+  EXPECT_EQ((three_ways<"{}">(String::from("owned"))), "owned");
 }
 
 TEST(Format, StringSinkAppendsAndNeverFails) {
