@@ -21,6 +21,21 @@ if ! grep -qx "#define VELK_COPT_HARDENED $want" \
   exit 1
 fi
 
+# A panic raised by inline code of an installed header names that header
+# relative to the include directory, through either way of finding the
+# library.
+expect_relative_location() {
+  local exe=$1 report
+  report=$(LD_LIBRARY_PATH="$prefix/lib" "$exe" 2>&1 >/dev/null) && {
+    echo "install: $exe did not panic"
+    exit 1
+  }
+  case $report in
+    "panicked at core/src/time.h:"*) ;;
+    *) echo "install: $exe reports its panic as: $report"; exit 1 ;;
+  esac
+}
+
 # One header that includes every installed header.
 gen=$prefix/generated
 mkdir -p "$gen"
@@ -37,6 +52,7 @@ for extensions in OFF ON; do
     -DCMAKE_CXX_EXTENSIONS=$extensions -DVELK_CONSUMER_GENERATED="$gen" >/dev/null
   cmake --build "$prefix/consumer-$extensions" >/dev/null
   LD_LIBRARY_PATH="$prefix/lib" "$prefix/consumer-$extensions/consumer"
+  expect_relative_location "$prefix/consumer-$extensions/panic_location"
 done
 
 flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs velk)
@@ -46,4 +62,8 @@ for std in c++20 gnu++20; do
     -Wall -Wextra -Wl,-rpath,"$prefix/lib" -o "$prefix/pc-consumer-$std"
   "$prefix/pc-consumer-$std"
 done
+# shellcheck disable=SC2086
+"$cxx" "$src/tests/checks/consumer/panic_location.cpp" $flags \
+  -Wl,-rpath,"$prefix/lib" -o "$prefix/pc-panic-location"
+expect_relative_location "$prefix/pc-panic-location"
 echo "install: ok"
