@@ -12,8 +12,13 @@
 // (an empty class) and an array of length 0 never call the allocator: the
 // pointer is then the alignment value itself. A moved-from box holds nothing
 // and may only be destroyed or assigned to.
+//
+// A box is trivially relocatable (it owns its value through a pointer), so
+// vectors of boxes grow by moving bytes. Box never copies or moves its
+// value; a throwing constructor in make leaves nothing behind.
 #pragma once
 
+#include "alloc/src/alloc/block_guard.h"
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
 #include "alloc/src/vec/vec.h"
@@ -37,17 +42,23 @@ template <class T> class Box {
   static_assert(cxx::is_nothrow_destructible_v<T>);
 
 public:
+  static constexpr bool TRIVIALLY_RELOCATABLE = true;
+
   // T built from `args` in a new heap block. Running out of memory goes to
-  // the out-of-memory handler.
+  // the out-of-memory handler; a constructor that throws frees the block
+  // again.
   template <class... Args>
   requires cxx::is_constructible_v<T, Args &&...>
   [[nodiscard]] static Box make(Args &&...args) {
     void *place = alloc::exchange_malloc(detail::BOXED_SIZE<T>, alignof(T));
+    alloc::BlockGuard guard(place,
+                            alloc::Layout{detail::BOXED_SIZE<T>, alignof(T)});
     T *value;
     if constexpr (sizeof...(Args) == 0 && cxx::is_empty_v<T>)
       value = ::new (place) T; // no storage to zero
     else
       value = ::new (place) T(static_cast<Args &&>(args)...);
+    guard.release();
     return Box(value);
   }
   // Takes ownership of `raw`, which came from into_raw.
@@ -99,6 +110,8 @@ template <class T> class Box<T[]> {
   static_assert(cxx::is_nothrow_destructible_v<T>);
 
 public:
+  static constexpr bool TRIVIALLY_RELOCATABLE = true;
+
   // The elements of `v` in a block of exactly their number (the vector's
   // spare capacity is released first).
   [[nodiscard]] static Box from_vec(vec::Vec<T> &&v) {

@@ -27,6 +27,9 @@ using alloc::TryReserveError;
 
 class String {
 public:
+  // The bytes are owned through a pointer: moving them moves the string.
+  static constexpr bool TRIVIALLY_RELOCATABLE = true;
+
   // The empty string; allocates nothing.
   String() = default;
   String(String &&) noexcept = default;

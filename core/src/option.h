@@ -12,6 +12,7 @@
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/macros/hardened.h"
+#include "core/src/marker/relocate.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 
@@ -42,6 +43,8 @@ template <class T> class [[nodiscard]] Option {
 
 public:
   using ValueType = T;
+  // A value and a flag, no pointer into itself: relocatable as T is.
+  static constexpr bool TRIVIALLY_RELOCATABLE = TriviallyRelocatable<T>;
 
   constexpr Option() : empty(), present(false) {}
   constexpr Option(NoneType) : empty(), present(false) {}

@@ -18,6 +18,7 @@
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/macros/hardened.h"
+#include "core/src/marker/relocate.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 
@@ -92,6 +93,9 @@ template <class T, class E> class [[nodiscard]] Result {
 public:
   using ValueType = T;
   using ErrorType = E;
+  // One of two values and a flag: relocatable as both are.
+  static constexpr bool TRIVIALLY_RELOCATABLE =
+      TriviallyRelocatable<T> && TriviallyRelocatable<E>;
 
   template <class U>
   requires cxx::is_constructible_v<T, U &&>
@@ -415,6 +419,7 @@ requires ZeroNiche<E>::value class [[nodiscard]] Result<Unit, E> {
 public:
   using ValueType = Unit;
   using ErrorType = E;
+  static constexpr bool TRIVIALLY_RELOCATABLE = TriviallyRelocatable<E>;
 
   constexpr Result(OkValue<Unit> &&) { ZeroNiche<E>::set_zero(&error_value); }
   template <class G>

@@ -88,8 +88,9 @@ grow_block(const RawVecInner &buf, usize new_cap, Layout elem) {
   return Ok(block);
 }
 
-[[gnu::always_inline]] static inline Result<Unit, TryReserveError>
-grow_amortized_in(RawVecInner &buf, usize len, usize additional, Layout elem) {
+[[gnu::always_inline]] static inline Result<usize, TryReserveError>
+amortized_capacity(const RawVecInner &buf, usize len, usize additional,
+                   Layout elem) {
   // Zero-size elements have unbounded capacity; needing more means the
   // length itself overflowed.
   if (elem.size == 0)
@@ -104,6 +105,25 @@ grow_amortized_in(RawVecInner &buf, usize len, usize additional, Layout elem) {
   usize min_cap = min_non_zero_cap(elem.size);
   if (min_cap > new_cap)
     new_cap = min_cap;
+  return Ok(new_cap);
+}
+
+[[gnu::always_inline]] static inline Result<Unit, TryReserveError>
+grow_amortized_in(RawVecInner &buf, usize len, usize additional, Layout elem) {
+  VELK_TRY_ASSIGN(usize new_cap,
+                  amortized_capacity(buf, len, additional, elem));
+  VELK_TRY_ASSIGN(u8 * block, grow_block(buf, new_cap, elem));
+  buf = RawVecInner::from_raw_parts(block, new_cap);
+  return Ok();
+}
+
+static Result<Unit, TryReserveError>
+grow_exact_in(RawVecInner &buf, usize len, usize additional, Layout elem) {
+  if (elem.size == 0)
+    return Err(TryReserveError::capacity_overflow());
+  usize new_cap;
+  if (__builtin_add_overflow(len, additional, &new_cap))
+    return Err(TryReserveError::capacity_overflow());
   VELK_TRY_ASSIGN(u8 * block, grow_block(buf, new_cap, elem));
   buf = RawVecInner::from_raw_parts(block, new_cap);
   return Ok();
@@ -146,30 +166,12 @@ Result<Unit, TryReserveError>
 RawVecInner::try_reserve_exact(usize len, usize additional, Layout elem) {
   if (!needs_to_grow(len, additional, elem.size))
     return Ok();
-  return grow_exact(len, additional, elem);
+  return grow_exact_in(*this, len, additional, elem);
 }
 
-Result<Unit, TryReserveError>
-RawVecInner::grow_amortized(usize len, usize additional, Layout elem) {
-  return grow_amortized_in(*this, len, additional, elem);
-}
-
-Result<Unit, TryReserveError>
-RawVecInner::grow_exact(usize len, usize additional, Layout elem) {
-  if (elem.size == 0)
-    return Err(TryReserveError::capacity_overflow());
-  usize new_cap;
-  if (__builtin_add_overflow(len, additional, &new_cap))
-    return Err(TryReserveError::capacity_overflow());
-  VELK_TRY_ASSIGN(u8 * block, grow_block(*this, new_cap, elem));
-  ptr = block;
-  cap = new_cap;
-  return Ok();
-}
-
-Result<u8 *, TryReserveError> RawVecInner::finish_grow(usize new_cap,
-                                                       Layout elem) const {
-  return grow_block(*this, new_cap, elem);
+Result<usize, TryReserveError>
+RawVecInner::grown_capacity(usize len, usize additional, Layout elem) const {
+  return amortized_capacity(*this, len, additional, elem);
 }
 
 void RawVecInner::shrink_to_fit(usize new_cap, Layout elem) {

@@ -13,6 +13,13 @@
 // Growth doubles the capacity, but never below what is required nor below a
 // minimum that depends on the element size (8 for bytes, 4 up to 1024 bytes,
 // 1 above), so n single appends cause about log2(n) reallocations.
+//
+// `RawVecInner` moves bytes: it reallocates its block in place. `RawVec<T>`
+// does so only for a trivially relocatable T (core/src/marker/relocate.h);
+// for any other T it allocates a fresh block, moves the live elements into
+// it one by one with T's noexcept move constructor, and frees the old one,
+// so its growth and shrinking take the number of live elements. Either way
+// a failed reservation leaves the buffer and its elements as they were.
 #pragma once
 
 #include "alloc/src/alloc/alloc_error.h"
@@ -22,6 +29,7 @@
 #include "core/src/cxx/type_traits.h"
 #include "core/src/cxx/utility.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/marker/relocate.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
@@ -98,19 +106,13 @@ public:
   [[nodiscard]] Result<Unit, TryReserveError>
   try_reserve_exact(usize len, usize additional, Layout elem);
 
-  // The fallible growth steps behind the reservations: amortised (doubling,
-  // at least the required capacity and the minimum for the element size) and
-  // exact. The caller has checked that growth is needed.
-  [[nodiscard]] Result<Unit, TryReserveError>
-  grow_amortized(usize len, usize additional, Layout elem);
-  [[nodiscard]] Result<Unit, TryReserveError>
-  grow_exact(usize len, usize additional, Layout elem);
-
-  // A block for `new_cap` elements holding the current contents: the current
-  // block reallocated, or a fresh one when there is none. On failure the
-  // current block is untouched.
-  [[nodiscard]] Result<u8 *, TryReserveError> finish_grow(usize new_cap,
-                                                          Layout elem) const;
+  // The capacity amortised growth picks for room for `additional` elements
+  // after `len` ones: double the current one, but at least len + additional
+  // and at least the minimum for the element size. Fails with a capacity
+  // overflow when len + additional overflows. Leaves the buffer untouched,
+  // for owners that move their elements into a fresh block themselves.
+  [[nodiscard]] Result<usize, TryReserveError>
+  grown_capacity(usize len, usize additional, Layout elem) const;
 
   // Reduces the capacity to `new_cap` (at most the current capacity),
   // freeing the block when new_cap is 0. Errors go to handle_error.
@@ -144,7 +146,9 @@ private:
 static_assert(sizeof(RawVecInner) == 2 * sizeof(usize));
 
 // The typed owner of a RawVecInner: frees the block when destroyed. Moving
-// leaves the source empty. Elements are neither constructed nor destroyed.
+// leaves the source empty. Elements are neither constructed nor destroyed,
+// except that growing and shrinking relocate the first `len` of them (the
+// live ones, which the caller names) into the new block.
 template <class T> class RawVec {
   static_assert(cxx::is_object_v<T> && !cxx::is_const_v<T> &&
                     !cxx::is_volatile_v<T>,
@@ -156,6 +160,11 @@ public:
   // odr-used that way becomes a symbol the dynamic linker unifies across
   // objects, which keeps a shared object that uses a vector from unloading.
   [[nodiscard]] static constexpr Layout elem() { return Layout::of<T>(); }
+  // Whether growth may reallocate the block in place, moving bytes.
+  static constexpr bool RELOCATES_BYTES = TriviallyRelocatable<T>;
+
+  // A container that owns such a buffer owns a pointer to elsewhere only.
+  static constexpr bool TRIVIALLY_RELOCATABLE = true;
 
   RawVec() : inner(RawVecInner::new_in(alignof(T))) {}
   RawVec(RawVec &&other) noexcept : inner(other.inner) {
@@ -198,22 +207,89 @@ public:
   }
   [[nodiscard]] usize capacity() const { return inner.capacity(sizeof(T)); }
 
-  void grow_one() { inner.grow_one(elem()); }
+  // Makes room for one more element; the buffer is full (all capacity()
+  // elements are live).
+  void grow_one() {
+    if constexpr (RELOCATES_BYTES)
+      inner.grow_one(elem());
+    else
+      adopt(grown(capacity(), 1), capacity());
+  }
+  // Ensures capacity() - len >= additional, growing amortised.
   void reserve(usize len, usize additional) {
-    inner.reserve(len, additional, elem());
+    if constexpr (RELOCATES_BYTES) {
+      inner.reserve(len, additional, elem());
+    } else if (VELK_UNLIKELY(additional > capacity() - len)) {
+      adopt(grown(len, additional), len);
+    }
   }
   [[nodiscard]] Result<Unit, TryReserveError> try_reserve(usize len,
                                                           usize additional) {
-    return inner.try_reserve(len, additional, elem());
+    if constexpr (RELOCATES_BYTES) {
+      return inner.try_reserve(len, additional, elem());
+    } else {
+      if (additional <= capacity() - len)
+        return Ok();
+      VELK_TRY_ASSIGN(usize new_cap,
+                      inner.grown_capacity(len, additional, elem()));
+      return try_move_to(new_cap, len);
+    }
   }
+  // Ensures capacity() - len >= additional; when growing, the capacity
+  // becomes exactly len + additional.
   void reserve_exact(usize len, usize additional) {
-    inner.reserve_exact(len, additional, elem());
+    if constexpr (RELOCATES_BYTES) {
+      inner.reserve_exact(len, additional, elem());
+    } else {
+      auto r = try_reserve_exact(len, additional);
+      if (r.is_err())
+        handle_error(r.take_error());
+    }
   }
   [[nodiscard]] Result<Unit, TryReserveError>
   try_reserve_exact(usize len, usize additional) {
-    return inner.try_reserve_exact(len, additional, elem());
+    if constexpr (RELOCATES_BYTES) {
+      return inner.try_reserve_exact(len, additional, elem());
+    } else {
+      if (additional <= capacity() - len)
+        return Ok();
+      usize new_cap;
+      if (__builtin_add_overflow(len, additional, &new_cap))
+        return Err(TryReserveError::capacity_overflow());
+      return try_move_to(new_cap, len);
+    }
   }
-  void shrink_to_fit(usize new_cap) { inner.shrink_to_fit(new_cap, elem()); }
+  // Reduces the capacity to `new_cap`, at most capacity(); the first
+  // new_cap elements are the live ones. Frees the block when new_cap is 0.
+  void shrink_to_fit(usize new_cap) {
+    if constexpr (!RELOCATES_BYTES) {
+      if (new_cap < capacity()) {
+        auto r = try_move_to(new_cap, new_cap);
+        if (r.is_err())
+          handle_error(r.take_error());
+        return;
+      }
+    }
+    // Also the panic for a new_cap above the capacity.
+    inner.shrink_to_fit(new_cap, elem());
+  }
+
+  // An empty buffer with the capacity amortised growth from this one would
+  // pick for `additional` elements after `len`; this one is untouched.
+  // Errors go to handle_error.
+  [[nodiscard]] RawVec grown(usize len, usize additional) const {
+    auto cap = inner.grown_capacity(len, additional, elem());
+    if (cap.is_err())
+      handle_error(cap.take_error());
+    return with_capacity(cap.take_value());
+  }
+  // Takes over the block of `fresh`, which has room for at least `len`
+  // elements, relocating the first `len` elements of this buffer into it;
+  // frees this buffer's block.
+  void adopt(RawVec &&fresh, usize len) noexcept {
+    core::marker::relocate_n(ptr(), len, fresh.ptr());
+    *this = static_cast<RawVec &&>(fresh);
+  }
 
   // Gives up ownership of the block, leaving this buffer empty.
   [[nodiscard]] RawVecInner release() {
@@ -224,6 +300,16 @@ public:
 
 private:
   explicit RawVec(RawVecInner from) : inner(from) {}
+
+  // Moves the first `len` elements into a fresh block of exactly `new_cap`
+  // elements; on failure nothing changes.
+  [[nodiscard]] Result<Unit, TryReserveError> try_move_to(usize new_cap,
+                                                          usize len) {
+    VELK_TRY_ASSIGN(RawVecInner block,
+                    RawVecInner::try_allocate_in(new_cap, false, elem()));
+    adopt(RawVec(block), len);
+    return Ok();
+  }
 
   RawVecInner inner;
 };

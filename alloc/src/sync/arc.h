@@ -13,8 +13,12 @@
 // with the last strong owner. Access is shared: a value that changes while
 // shared does so through its own atomic or otherwise synchronised members.
 // A moved-from Arc holds nothing and may only be destroyed or assigned to.
+// An Arc is trivially relocatable (a pointer to its record). It never
+// copies or moves its value; a throwing constructor in make leaves nothing
+// behind.
 #pragma once
 
+#include "alloc/src/alloc/block_guard.h"
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
 #include "core/src/cxx/atomic.h"
@@ -77,13 +81,19 @@ template <class T> class Arc {
   using Inner = detail::ArcInner<T>;
 
 public:
+  static constexpr bool TRIVIALLY_RELOCATABLE = true;
+
   // T built from `args` in a new record with one owner. Running out of
-  // memory goes to the out-of-memory handler.
+  // memory goes to the out-of-memory handler; a constructor that throws
+  // frees the record again.
   template <class... Args>
   requires cxx::is_constructible_v<T, Args &&...>
   [[nodiscard]] static Arc make(Args &&...args) {
     void *place = alloc::exchange_malloc(sizeof(Inner), alignof(Inner));
-    return Arc(::new (place) Inner(static_cast<Args &&>(args)...));
+    alloc::BlockGuard guard(place, alloc::Layout::of<Inner>());
+    Inner *record = ::new (place) Inner(static_cast<Args &&>(args)...);
+    guard.release();
+    return Arc(record);
   }
 
   // Takes over the owner that `raw`, a pointer from into_raw, stands for.

@@ -7,11 +7,24 @@
 //   Option<u32> last = v.pop(); // Some(2)
 //
 // Elements live in a RawVec whose growth policy they share with every other
-// growable buffer. Growing moves elements by copying their bytes into the new
-// block (a reallocation), so T must be relocatable that way: an object whose
-// bytes are moved to another address is the same object there, and the old
-// bytes are not destroyed. Every type of this library qualifies; a type that
-// stores pointers into itself does not.
+// growable buffer. Growing and shifting relocate elements: a trivially
+// relocatable T (core/src/marker/relocate.h: trivially copyable types and
+// the types that opt in, such as Vec, String, Box and Arc) moves as bytes
+// and its block may be reallocated in place; any other T is moved one by one
+// with its move constructor into a fresh block and destroyed at the old
+// place. That constructor must then be noexcept (a Vec of a type that is
+// neither does not compile), so that no relocation can fail half-way.
+//
+// When an element's construction, copy, move or comparison throws (or
+// panics and unwinds), the vector stays valid and every element is
+// destroyed exactly once. The strong guarantee (the vector is as before the
+// call; only its capacity may have grown) holds for push, emplace, insert,
+// pop, remove, swap_remove, split_off, extend_from_slice and the
+// reservations and shrinking; operations that make a new vector (from_elem,
+// from_slice, clone) destroy what they built and leave their source
+// untouched; truncate and clear cannot throw, element destructors being
+// noexcept. Out of memory is not a throw: it goes to the out-of-memory
+// handler, the try_ reservations report it.
 #pragma once
 
 #include "alloc/src/alloc/alloc_error.h"
@@ -21,6 +34,7 @@
 #include "core/src/cxx/type_traits.h"
 #include "core/src/cxx/utility.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/marker/relocate.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/panicking.h"
@@ -47,6 +61,59 @@ swap_remove_assert_failed(usize index, usize len,
 [[noreturn]] VELK_EXPORT void
 split_off_assert_failed(usize at, usize len,
                         const core::panic::Location &location);
+
+// One element built aside, in storage of its own, to be relocated into a
+// vector once the vector has made room; destroyed if that never happens.
+template <class T> class Aside {
+public:
+  template <class... Args>
+  explicit Aside(Args &&...args) : value(static_cast<Args &&>(args)...) {}
+  Aside(const Aside &) = delete;
+  Aside &operator=(const Aside &) = delete;
+  ~Aside() {
+    if (live)
+      value.~T();
+  }
+  // Moves the bytes to `to`, raw storage; T is trivially relocatable.
+  void relocate_to(T *to) {
+    __builtin_memcpy(static_cast<void *>(to), static_cast<void *>(&value),
+                     sizeof(T));
+    live = false;
+  }
+
+private:
+  union {
+    T value;
+  };
+  bool live = true;
+};
+
+// The elements constructed so far at the start of a raw range, destroyed
+// unless the range is released: the rollback of a copy loop that throws.
+template <class T> class PartialRange {
+public:
+  explicit PartialRange(T *start) : first(start), count(0) {}
+  PartialRange(const PartialRange &) = delete;
+  PartialRange &operator=(const PartialRange &) = delete;
+  ~PartialRange() {
+    for (usize i = 0; i < count; ++i)
+      first[i].~T();
+  }
+  template <class... Args> void construct_next(Args &&...args) {
+    ::new (static_cast<void *>(first + count)) T(static_cast<Args &&>(args)...);
+    ++count;
+  }
+  // Hands the constructed elements over; returns their number.
+  usize release() {
+    usize n = count;
+    count = 0;
+    return n;
+  }
+
+private:
+  T *first;
+  usize count;
+};
 } // namespace detail
 
 template <class T> class Vec {
@@ -54,21 +121,30 @@ template <class T> class Vec {
                     !cxx::is_volatile_v<T> && !cxx::is_array_v<T>,
                 "Vec holds non-const, non-array object types");
   static_assert(cxx::is_nothrow_destructible_v<T>);
+  static_assert(NothrowRelocatable<T>,
+                "Vec<T> relocates its elements when it grows or shifts them: "
+                "T must be trivially relocatable (trivially copyable, or "
+                "opted in with TRIVIALLY_RELOCATABLE, see "
+                "core/src/marker/relocate.h) or have a noexcept move "
+                "constructor");
+
+  using Buf = raw_vec::RawVec<T>;
 
 public:
   using value_type = T;
+  // The vector owns its block through a pointer; moving its bytes moves it.
+  static constexpr bool TRIVIALLY_RELOCATABLE = true;
 
   // The empty vector; allocates nothing.
   Vec() : buf(), length(0) {}
   Vec(Vec &&other) noexcept
-      : buf(static_cast<raw_vec::RawVec<T> &&>(other.buf)),
-        length(other.length) {
+      : buf(static_cast<Buf &&>(other.buf)), length(other.length) {
     other.length = 0;
   }
   Vec &operator=(Vec &&other) noexcept {
     if (this != &other) {
       clear();
-      buf = static_cast<raw_vec::RawVec<T> &&>(other.buf);
+      buf = static_cast<Buf &&>(other.buf);
       length = other.length;
       other.length = 0;
     }
@@ -83,16 +159,16 @@ public:
   // "capacity overflow" when the byte size is too large; running out of
   // memory goes to the out-of-memory handler.
   [[nodiscard]] static Vec with_capacity(usize capacity) {
-    return Vec(raw_vec::RawVec<T>::with_capacity(capacity), 0);
+    return Vec(Buf::with_capacity(capacity), 0);
   }
   [[nodiscard]] static Result<Vec, TryReserveError>
   try_with_capacity(usize capacity) {
-    auto r = raw_vec::RawVec<T>::try_with_capacity(capacity);
+    auto r = Buf::try_with_capacity(capacity);
     if (r.is_err())
       return Err(cxx::move(r).take_error());
     return Ok(Vec(cxx::move(r).take_value(), 0));
   }
-  // `count` copies of `value`.
+  // `count` copies of `value`. A throwing copy destroys the copies made.
   [[nodiscard]] static Vec
   from_elem(const T &value,
             usize count) requires cxx::is_copy_constructible_v<T> {
@@ -101,7 +177,8 @@ public:
       out.push_unchecked(value);
     return out;
   }
-  // A copy of every element of `items`.
+  // A copy of every element of `items`. A throwing copy destroys the copies
+  // made.
   [[nodiscard]] static Vec
   from_slice(Slice<const T> items) requires cxx::is_copy_constructible_v<T> {
     Vec out = with_capacity(items.len());
@@ -113,7 +190,7 @@ public:
   // that came from this allocator (see RawVec::from_raw_parts).
   [[nodiscard]] static Vec from_raw_parts(T *ptr, usize length,
                                           usize capacity) {
-    return Vec(raw_vec::RawVec<T>::from_raw_parts(ptr, capacity), length);
+    return Vec(Buf::from_raw_parts(ptr, capacity), length);
   }
 
   [[nodiscard]] Vec clone() const requires cxx::is_copy_constructible_v<T> {
@@ -167,54 +244,52 @@ public:
     return SomeRef(buf.ptr()[length - 1]);
   }
 
-  // Appends one element, growing the buffer when it is full.
+  // Appends one element, growing the buffer when it is full. `value` may be
+  // an element of this vector.
+  //
+  // The length is read once and stored once: an element store may alias
+  // any object when T is a byte type, so a store before re-reading `length`
+  // would force a reload on every append.
   void push(const T &value) requires cxx::is_copy_constructible_v<T> {
-    if (VELK_UNLIKELY(length == buf.capacity())) {
-      // `value` may live in this vector: copy it out before the block moves.
-      T copy(value);
-      buf.grow_one();
-      ::new (static_cast<void *>(buf.ptr() + length))
-          T(static_cast<T &&>(copy));
-    } else {
-      ::new (static_cast<void *>(buf.ptr() + length)) T(value);
+    usize len = length;
+    if (VELK_UNLIKELY(len == buf.capacity())) {
+      (void)grow_and_emplace(value);
+      return;
     }
-    ++length;
+    ::new (static_cast<void *>(buf.ptr() + len)) T(value);
+    length = len + 1;
   }
   void push(T &&value) {
-    if (VELK_UNLIKELY(length == buf.capacity())) {
-      T moved(static_cast<T &&>(value));
-      buf.grow_one();
-      ::new (static_cast<void *>(buf.ptr() + length))
-          T(static_cast<T &&>(moved));
-    } else {
-      ::new (static_cast<void *>(buf.ptr() + length))
-          T(static_cast<T &&>(value));
+    usize len = length;
+    if (VELK_UNLIKELY(len == buf.capacity())) {
+      (void)grow_and_emplace(static_cast<T &&>(value));
+      return;
     }
-    ++length;
+    ::new (static_cast<void *>(buf.ptr() + len)) T(static_cast<T &&>(value));
+    length = len + 1;
   }
   // Builds an element in place at the end and returns it.
   template <class... Args>
   requires cxx::is_constructible_v<T, Args &&...> T &emplace(Args &&...args) {
-    if (VELK_UNLIKELY(length == buf.capacity())) {
-      T built(static_cast<Args &&>(args)...);
-      buf.grow_one();
-      ::new (static_cast<void *>(buf.ptr() + length))
-          T(static_cast<T &&>(built));
-    } else {
-      ::new (static_cast<void *>(buf.ptr() + length))
-          T(static_cast<Args &&>(args)...);
-    }
-    return buf.ptr()[length++];
+    usize len = length;
+    if (VELK_UNLIKELY(len == buf.capacity()))
+      return grow_and_emplace(static_cast<Args &&>(args)...);
+    T *slot = ::new (static_cast<void *>(buf.ptr() + len))
+        T(static_cast<Args &&>(args)...);
+    length = len + 1;
+    return *slot;
   }
 
   // Removes and returns the last element.
   Option<T> pop() {
-    if (length == 0)
+    usize len = length;
+    if (len == 0)
       return None;
-    --length;
-    T *slot = buf.ptr() + length;
-    Option<T> out(Some(static_cast<T &&>(*slot)));
+    T *slot = buf.ptr() + (len - 1);
+    Option<T> out;
+    out.emplace(static_cast<T &&>(*slot));
     slot->~T();
+    length = len - 1;
     return out;
   }
 
@@ -224,30 +299,46 @@ public:
   void
   insert(usize index, T value,
          const core::panic::Location &loc = core::panic::Location::caller()) {
-    if (VELK_UNLIKELY(index > length))
-      detail::insert_assert_failed(index, length, loc);
-    if (length == buf.capacity())
-      buf.grow_one();
-    T *at = buf.ptr() + index;
-    if (index < length)
-      __builtin_memmove(static_cast<void *>(at + 1), static_cast<void *>(at),
-                        (length - index) * sizeof(T));
-    ::new (static_cast<void *>(at)) T(static_cast<T &&>(value));
-    ++length;
+    usize len = length;
+    if (VELK_UNLIKELY(index > len))
+      detail::insert_assert_failed(index, len, loc);
+    if constexpr (Buf::RELOCATES_BYTES) {
+      // The only step that can throw comes first.
+      detail::Aside<T> aside(static_cast<T &&>(value));
+      if (len == buf.capacity())
+        buf.grow_one();
+      T *at = buf.ptr() + index;
+      core::marker::relocate_n(at, len - index, at + 1);
+      aside.relocate_to(at);
+    } else if (len == buf.capacity()) {
+      // Straight into the fresh block: each element moves once.
+      Buf fresh = buf.grown(len, 1);
+      T *from = buf.ptr();
+      T *to = fresh.ptr();
+      ::new (static_cast<void *>(to + index)) T(static_cast<T &&>(value));
+      core::marker::relocate_n(from, index, to);
+      core::marker::relocate_n(from + index, len - index, to + index + 1);
+      buf = static_cast<Buf &&>(fresh);
+    } else {
+      T *at = buf.ptr() + index;
+      core::marker::relocate_n(at, len - index, at + 1);
+      ::new (static_cast<void *>(at)) T(static_cast<T &&>(value));
+    }
+    length = len + 1;
   }
   // Removes the element at `index`, shifting the later ones down. Panics
   // with "removal index (is {index}) should be < len (is {len})" when
   // index >= len().
   T remove(usize index,
            const core::panic::Location &loc = core::panic::Location::caller()) {
-    if (VELK_UNLIKELY(index >= length))
-      detail::remove_assert_failed(index, length, loc);
+    usize len = length;
+    if (VELK_UNLIKELY(index >= len))
+      detail::remove_assert_failed(index, len, loc);
     T *at = buf.ptr() + index;
     T out(static_cast<T &&>(*at));
     at->~T();
-    __builtin_memmove(static_cast<void *>(at), static_cast<void *>(at + 1),
-                      (length - index - 1) * sizeof(T));
-    --length;
+    core::marker::relocate_n(at + 1, len - index - 1, at);
+    length = len - 1;
     return out;
   }
   // Removes the element at `index`, moving the last element into its place.
@@ -255,15 +346,15 @@ public:
   // when index >= len().
   T swap_remove(usize index, const core::panic::Location &loc =
                                  core::panic::Location::caller()) {
-    if (VELK_UNLIKELY(index >= length))
-      detail::swap_remove_assert_failed(index, length, loc);
+    usize len = length;
+    if (VELK_UNLIKELY(index >= len))
+      detail::swap_remove_assert_failed(index, len, loc);
     T *at = buf.ptr() + index;
     T out(static_cast<T &&>(*at));
     at->~T();
-    --length;
-    if (index != length)
-      __builtin_memcpy(static_cast<void *>(at),
-                       static_cast<void *>(buf.ptr() + length), sizeof(T));
+    if (index != len - 1)
+      core::marker::relocate_n(buf.ptr() + (len - 1), 1, at);
+    length = len - 1;
     return out;
   }
   // Moves the elements [at, len) into a new vector. Panics with
@@ -274,36 +365,38 @@ public:
       detail::split_off_assert_failed(at, length, loc);
     usize tail = length - at;
     Vec out = with_capacity(tail);
-    if (tail != 0)
-      __builtin_memcpy(static_cast<void *>(out.buf.ptr()),
-                       static_cast<void *>(buf.ptr() + at), tail * sizeof(T));
+    core::marker::relocate_n(buf.ptr() + at, tail, out.buf.ptr());
     out.length = tail;
     length = at;
     return out;
   }
 
   // Appends a copy of every element of `items`, which may lie in this
-  // vector.
+  // vector. A throwing copy destroys the copies made and leaves the length
+  // as it was.
   void extend_from_slice(
       Slice<const T> items) requires cxx::is_copy_constructible_v<T> {
     usize n = items.len();
     if (n == 0)
       return;
+    usize len = length;
     // Growing may move the block `items` points into: remember its offset.
     usize src = cxx::bit_cast<usize>(items.as_ptr());
     usize base = cxx::bit_cast<usize>(as_ptr());
-    bool inside = src >= base && src < base + length * sizeof(T);
-    buf.reserve(length, n);
+    bool inside = src >= base && src < base + len * sizeof(T);
+    buf.reserve(len, n);
     const T *from =
         inside ? buf.ptr() + (src - base) / sizeof(T) : items.as_ptr();
     if constexpr (cxx::is_trivially_copyable_v<T>) {
-      __builtin_memcpy(static_cast<void *>(buf.ptr() + length),
+      __builtin_memcpy(static_cast<void *>(buf.ptr() + len),
                        static_cast<const void *>(from), n * sizeof(T));
-      length += n;
     } else {
+      detail::PartialRange<T> copies(buf.ptr() + len);
       for (usize i = 0; i < n; ++i)
-        push_unchecked(from[i]);
+        copies.construct_next(from[i]);
+      (void)copies.release();
     }
+    length = len + n;
   }
 
   // Drops the elements from `new_len` on; does nothing when new_len >= len().
@@ -373,13 +466,33 @@ public:
   }
 
 private:
-  Vec(raw_vec::RawVec<T> &&from, usize len)
-      : buf(static_cast<raw_vec::RawVec<T> &&>(from)), length(len) {}
+  Vec(Buf &&from, usize len) : buf(static_cast<Buf &&>(from)), length(len) {}
 
   // Appends when the capacity is known to suffice.
   void push_unchecked(const T &value) {
     ::new (static_cast<void *>(buf.ptr() + length)) T(value);
     ++length;
+  }
+
+  // The append of a full vector, kept out of the appending loops. The
+  // element is built before anything moves (the arguments may refer into
+  // this vector), so that a throwing constructor leaves the vector as it
+  // was.
+  template <class... Args>
+  [[gnu::noinline]] T &grow_and_emplace(Args &&...args) {
+    usize len = length;
+    if constexpr (Buf::RELOCATES_BYTES) {
+      detail::Aside<T> aside(static_cast<Args &&>(args)...);
+      buf.grow_one();
+      aside.relocate_to(buf.ptr() + len);
+    } else {
+      Buf fresh = buf.grown(len, 1);
+      ::new (static_cast<void *>(fresh.ptr() + len))
+          T(static_cast<Args &&>(args)...);
+      buf.adopt(static_cast<Buf &&>(fresh), len);
+    }
+    length = len + 1;
+    return buf.ptr()[len];
   }
 
   void destroy_range(usize from, usize to) {
@@ -390,7 +503,7 @@ private:
     }
   }
 
-  raw_vec::RawVec<T> buf;
+  Buf buf;
   usize length;
 };
 
