@@ -38,6 +38,8 @@ inline std::size_t refuse_size = 0;
 // Whether each call also writes a line to standard error at once, for
 // programs that do not live to print the log.
 inline bool echo_to_stderr = false;
+// Blocks handed out and not yet freed, recording or not.
+inline long live_blocks = 0;
 
 inline void record(Op op, std::size_t a, std::size_t b, std::size_t c) {
   if (echo_to_stderr) {
@@ -110,7 +112,9 @@ void *__velk_alloc(std::size_t size, std::size_t align) {
   ra::record(ra::Op::Alloc, size, align, 0);
   if (size == ra::refuse_size)
     return nullptr;
-  return __rdl_alloc(size, align);
+  void *block = __rdl_alloc(size, align);
+  ra::live_blocks += block != nullptr;
+  return block;
 }
 
 void *__velk_alloc_zeroed(std::size_t size, std::size_t align) {
@@ -118,7 +122,9 @@ void *__velk_alloc_zeroed(std::size_t size, std::size_t align) {
   ra::record(ra::Op::AllocZeroed, size, align, 0);
   if (size == ra::refuse_size)
     return nullptr;
-  return __rdl_alloc_zeroed(size, align);
+  void *block = __rdl_alloc_zeroed(size, align);
+  ra::live_blocks += block != nullptr;
+  return block;
 }
 
 void *__velk_realloc(void *ptr, std::size_t old_size, std::size_t align,
@@ -133,6 +139,7 @@ void *__velk_realloc(void *ptr, std::size_t old_size, std::size_t align,
 void __velk_dealloc(void *ptr, std::size_t size, std::size_t align) {
   namespace ra = velk_test::recording_allocator;
   ra::record(ra::Op::Dealloc, size, align, 0);
+  --ra::live_blocks;
   __rdl_dealloc(ptr, size, align);
 }
 

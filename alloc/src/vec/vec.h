@@ -282,11 +282,13 @@ public:
 
   // Removes and returns the last element.
   Option<T> pop() {
+    // One named result on every path, so that it is built in place and
+    // the element moves exactly once.
+    Option<T> out;
     usize len = length;
     if (len == 0)
-      return None;
+      return out;
     T *slot = buf.ptr() + (len - 1);
-    Option<T> out;
     out.emplace(static_cast<T &&>(*slot));
     slot->~T();
     length = len - 1;

@@ -6,7 +6,9 @@
 //
 // The constructor runs at most once. If it panics, or reaches the same cell
 // again while it runs, the cell is poisoned: every later access panics with
-// "LazyCell instance has previously been poisoned". For a value shared
+// "LazyCell instance has previously been poisoned". A constructor that
+// throws poisons it the same way, with the constructor destroyed; a move of
+// the constructor that throws leaves the cell untouched. For a value shared
 // between threads see std::sync::LazyLock.
 #pragma once
 

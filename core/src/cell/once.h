@@ -7,6 +7,10 @@
 //
 // Nothing here is atomic: a cell is used by one thread at a time. For a
 // cell shared between threads see std::sync::OnceLock.
+//
+// An initialiser, a move or a constructor of T that throws leaves the cell
+// as it was (the strong guarantee): an empty cell stays empty for a later
+// try, a full one keeps its value.
 #pragma once
 
 #include "core/src/cxx/type_traits.h"
@@ -80,8 +84,16 @@ public:
     return Ok(&try_init(cxx::move(made).take_value(), location));
   }
 
-  // Empties the cell, returning what it held.
-  constexpr Option<T> take() { return inner.take(); }
+  // Empties the cell, returning what it held. A throwing move leaves the
+  // value in the cell.
+  constexpr Option<T> take() {
+    Option<T> out;
+    if (inner.is_some()) {
+      out.emplace(static_cast<T &&>(*inner));
+      inner.reset();
+    }
+    return out;
+  }
 
 private:
   // Stores `value` unless the initialiser that made it filled the cell

@@ -7,7 +7,9 @@
 //
 // The constructor runs at most once. If it panics, the lock is poisoned and
 // every later access panics with "LazyLock instance has previously been
-// poisoned". The constructor may not reach its own lock (that deadlocks).
+// poisoned"; so does a constructor that throws, and a move of the
+// constructor that throws (either way the constructor is destroyed). The
+// constructor may not reach its own lock (that deadlocks).
 #pragma once
 
 #include "core/src/cxx/construct_at.h"
@@ -80,14 +82,25 @@ private:
     const core::panic::Location *location;
   };
 
+  struct DestroyOnExit {
+    F *f;
+    ~DestroyOnExit() { f->~F(); }
+  };
+
   static void init(void *raw, OnceState &state) {
     auto *context = static_cast<Context *>(raw);
     if (state.is_poisoned())
       panic_poisoned(*context->location);
     LazyLock *self = context->self;
-    F constructor(static_cast<F &&>(self->f));
-    self->f.~F();
-    cxx::construct_at(&self->value, static_cast<F &&>(constructor)());
+    // A throwing run poisons the lock, whose destructor then destroys
+    // neither member: the constructor is destroyed here even when moving it
+    // out throws.
+    Option<F> constructor;
+    {
+      DestroyOnExit consumed{&self->f};
+      constructor.emplace(static_cast<F &&>(self->f));
+    }
+    cxx::construct_at(&self->value, static_cast<F &&>(*constructor)());
   }
 
   Once once;

@@ -11,6 +11,10 @@
 // done; all see the same value. The cell never reports poisoning: an
 // initialiser that fails or panics leaves it empty and the next caller tries
 // again. An initialiser may not reach its own cell (that deadlocks).
+//
+// The same holds for an initialiser, a move or a constructor of T that
+// throws: the cell stays as it was (the strong guarantee), empty for a
+// later try or full with its value.
 #pragma once
 
 #include "core/src/cxx/construct_at.h"
@@ -58,12 +62,17 @@ public:
   Result<Unit, T>
   set(T value_to_store,
       const core::panic::Location &location = core::panic::Location::caller()) {
-    Option<T> slot = Some(static_cast<T &&>(value_to_store));
+    bool stored = false;
     if (!once.is_completed())
-      (void)get_or_init([&] { return slot.take().unwrap(); }, location);
-    if (slot.is_none())
+      (void)get_or_init(
+          [&] {
+            stored = true;
+            return static_cast<T &&>(value_to_store);
+          },
+          location);
+    if (stored)
       return Ok();
-    return Err(slot.take().unwrap());
+    return Err(static_cast<T &&>(value_to_store));
   }
 
   // The value, made by `f()` if the cell is empty. If another thread is
@@ -100,9 +109,10 @@ public:
 
   // Empties the cell (exclusive access), returning what it held.
   Option<T> take() {
+    Option<T> out;
     if (!once.is_completed())
-      return None;
-    Option<T> out = Some(static_cast<T &&>(value));
+      return out;
+    out.emplace(static_cast<T &&>(value));
     value.~T();
     cxx::construct_at(&once);
     return out;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 
+#include "tests/support/element_safety_check.h"
 #include "tests/support/tracked.h"
 
 namespace {
@@ -94,6 +95,20 @@ TEST(BoxSlice, EmptyArrayHoldsTheAlignment) {
   EXPECT_EQ(address(b.as_ptr()), alignof(uint64_t));
   velk::Vec<uint64_t> back = b.into_vec();
   EXPECT_EQ(back.capacity(), 0u);
+}
+
+// The sweeps of child/element_safety.cpp, each for an element relocatable
+// by bytes and one moved only by its noexcept move constructor: a failing
+// constructor, copy or move frees the block and leaves no instance.
+TEST(BoxElementSafety, MakeSurvivesAFailingElementAtEveryPoint) {
+  const char *operations[] = {"make_from_value", "make_copy", "make_moved",
+                              "make_vec_copy", "slice_from_vec"};
+  std::vector<velk_test::element_safety::Expected> expected;
+  for (const char *kind : {"relocatable", "move_only"})
+    for (const char *operation : operations)
+      expected.push_back({std::string(kind) + "/" + operation, true});
+  velk_test::element_safety::expect_child_sweeps("alloc_boxed_element_safety",
+                                                 expected);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/death_test.h"
+#include "tests/support/element_safety_check.h"
 #include "tests/support/panic_report.h"
 #include "tests/support/tracked.h"
 
@@ -213,6 +214,20 @@ TEST(Arc, CloneBeyondTheLimitAborts) {
       testing::KilledBySignal(SIGABRT),
       "^" + velk_test::panic_report("Arc counter overflow") +
           velk_test::stderr_end());
+}
+
+// The sweeps of child/element_safety.cpp, each for an element relocatable
+// by bytes and one moved only by its noexcept move constructor: a failing
+// constructor, copy or move frees the block and leaves no instance.
+TEST(ArcElementSafety, MakeSurvivesAFailingElementAtEveryPoint) {
+  const char *operations[] = {"make_from_value", "make_copy", "make_moved",
+                              "clone_then_make"};
+  std::vector<velk_test::element_safety::Expected> expected;
+  for (const char *kind : {"relocatable", "move_only"})
+    for (const char *operation : operations)
+      expected.push_back({std::string(kind) + "/" + operation, true});
+  velk_test::element_safety::expect_child_sweeps("alloc_sync_element_safety",
+                                                 expected);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "alloc/src/string.h"
 #include "alloc/src/vec/vec.h"
 #include "tests/support/child_process.h"
+#include "tests/support/element_safety_check.h"
 #include "tests/support/panic_report.h"
 #include "tests/support/tracked.h"
 
@@ -248,6 +249,120 @@ const velk_test::PanicCase INDEX_PANICS[] = {
 
 TEST(Vec, IndexContractViolationsPanic) {
   velk_test::expect_each_run_panics("alloc_vec_index_panic", INDEX_PANICS);
+}
+
+// std::string keeps short text inside itself, so moving its bytes breaks
+// it: a Vec of it must move element by element, which the sanitizers watch.
+static_assert(!velk::TriviallyRelocatable<std::string>);
+static_assert(velk::TriviallyRelocatable<velk::String>);
+static_assert(velk::TriviallyRelocatable<Vec<std::string>>);
+static_assert(velk::TriviallyRelocatable<velk::Option<velk::String>>);
+static_assert(!velk::TriviallyRelocatable<velk::Option<std::string>>);
+
+std::vector<std::string> strings(const Vec<std::string> &v) {
+  return std::vector<std::string>(v.begin(), v.end());
+}
+
+TEST(Vec, ElementsThatPointIntoThemselvesSurviveGrowthAndShifts) {
+  std::vector<std::string> oracle;
+  Vec<std::string> v;
+  for (int i = 0; i < 40; ++i) {
+    // Short texts live inside the string, long ones on the heap.
+    std::string s = i % 3 == 0
+                        ? std::string(40, static_cast<char>('a' + i % 26))
+                        : std::to_string(i);
+    if (i % 4 == 1) {
+      v.insert(0, s);
+      oracle.insert(oracle.begin(), s);
+    } else {
+      v.push(s);
+      oracle.push_back(s);
+    }
+  }
+  EXPECT_EQ(strings(v), oracle);
+  EXPECT_EQ(v.remove(3), oracle[3]);
+  oracle.erase(oracle.begin() + 3);
+  EXPECT_EQ(v.swap_remove(1), oracle[1]);
+  oracle[1] = oracle.back();
+  oracle.pop_back();
+  v.push(v[2]); // an element of its own, through a growth or not
+  oracle.push_back(oracle[2]);
+  EXPECT_EQ(strings(v), oracle);
+
+  Vec<std::string> tail = v.split_off(20);
+  EXPECT_EQ(strings(tail),
+            std::vector<std::string>(oracle.begin() + 20, oracle.end()));
+  oracle.resize(20);
+  v.extend_from_slice(v.as_slice()); // its own elements, growing
+  std::vector<std::string> doubled = oracle;
+  doubled.insert(doubled.end(), oracle.begin(), oracle.end());
+  EXPECT_EQ(strings(v), doubled);
+  v.truncate(20);
+  v.shrink_to_fit();
+  EXPECT_EQ(v.capacity(), 20u);
+  v.reserve_exact(100);
+  EXPECT_TRUE(v.try_reserve(1000).is_ok());
+  Vec<std::string> copy = v.clone();
+  EXPECT_EQ(strings(copy), oracle);
+  EXPECT_EQ(strings(Vec<std::string>::from_elem(oracle[0], 3)),
+            std::vector<std::string>(3, oracle[0]));
+  velk::Option<std::string> last = copy.pop();
+  ASSERT_TRUE(last.is_some());
+  EXPECT_EQ(*last, oracle.back());
+}
+
+// The sweeps of child/element_safety.cpp, in its order, for an element
+// relocatable by bytes (whose moves may throw) and one moved only by its
+// noexcept move constructor.
+struct SweepRow {
+  const char *operation;
+  bool relocatable_can_fail, move_only_can_fail;
+};
+
+const SweepRow VEC_SWEEPS[] = {
+    {"push_own_element_full", true, true},
+    {"push_moved_full", true, true},
+    {"emplace_full", true, true},
+    {"insert_at_0_full", true, true},
+    {"insert_at_2_full", true, true},
+    {"insert_at_4_full", true, true},
+    {"push_own_element_room", true, true},
+    {"push_moved_room", true, true},
+    {"emplace_room", true, true},
+    {"insert_at_0_room", true, true},
+    {"insert_at_2_room", true, true},
+    {"insert_at_4_room", true, true},
+    {"push_through_growths", true, true},
+    // Moving out fails only where moves can.
+    {"pop", true, false},
+    {"remove", true, false},
+    {"swap_remove", true, false},
+    {"split_off", false, false},
+    {"truncate", false, false},
+    {"from_slice", true, true},
+    {"from_elem", true, true},
+    {"clone", true, true},
+    {"equality", true, true},
+    {"extend_from_slice_full", true, true},
+    {"extend_from_own_slice_full", true, true},
+    {"extend_from_slice_room", true, true},
+    {"extend_from_own_slice_room", true, true},
+    {"reserve", false, false},
+    {"reserve_exact", false, false},
+    {"try_reserve", false, false},
+    {"shrink_to_fit", false, false},
+};
+
+TEST(VecElementSafety, EveryOperationSurvivesAFailingElementAtEveryPoint) {
+  std::vector<velk_test::element_safety::Expected> expected;
+  for (const char *kind : {"relocatable", "move_only"})
+    for (const SweepRow &row : VEC_SWEEPS)
+      expected.push_back({std::string(kind) + "/" + row.operation,
+                          std::string(kind) == "relocatable"
+                              ? row.relocatable_can_fail
+                              : row.move_only_can_fail});
+  velk_test::element_safety::expect_child_sweeps("alloc_vec_element_safety",
+                                                 expected);
 }
 
 } // namespace

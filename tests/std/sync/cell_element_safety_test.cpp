@@ -1,0 +1,36 @@
+// The thread-shared cells when the value's construction, copy or move, or
+// the lazy lock's constructor, fails at any point: every instance made is
+// destroyed once and the cell keeps a consistent state.
+#include "std/src/sync/lazy_lock.h"
+#include "std/src/sync/once_lock.h"
+#include "tests/support/cell_element_safety.h"
+#include "tests/support/element_safety_check.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace es = velk_test::element_safety;
+using velk::std::sync::LazyLock;
+using velk::std::sync::OnceLock;
+using velk_test::throwing::MoveOnlyRelocation;
+using velk_test::throwing::Relocatable;
+
+void expect_all(const std::vector<es::CellSweep> &sweeps) {
+  for (const es::CellSweep &s : sweeps) {
+    SCOPED_TRACE(s.name);
+    es::expect_report(s.report, s.can_fail);
+  }
+}
+
+TEST(OnceLockElementSafety, EveryOperationSurvivesAFailingValue) {
+  expect_all(es::once_cell_sweeps<OnceLock, Relocatable>("relocatable"));
+  expect_all(es::once_cell_sweeps<OnceLock, MoveOnlyRelocation>("move_only"));
+}
+
+TEST(LazyLockElementSafety, ForceSurvivesAFailingConstructorOrValue) {
+  expect_all(es::lazy_cell_sweeps<LazyLock, Relocatable>("relocatable"));
+  expect_all(es::lazy_cell_sweeps<LazyLock, MoveOnlyRelocation>("move_only"));
+}
+
+} // namespace
