@@ -172,7 +172,7 @@ public:
   }
   RawVec &operator=(RawVec &&other) noexcept {
     if (this != &other) {
-      inner.deallocate(elem());
+      free_block();
       inner = other.inner;
       other.inner = RawVecInner::new_in(alignof(T));
     }
@@ -180,7 +180,7 @@ public:
   }
   RawVec(const RawVec &) = delete;
   RawVec &operator=(const RawVec &) = delete;
-  ~RawVec() { inner.deallocate(elem()); }
+  ~RawVec() { free_block(); }
 
   [[nodiscard]] static RawVec with_capacity(usize capacity) {
     return RawVec(RawVecInner::with_capacity(capacity, false, elem()));
@@ -210,28 +210,37 @@ public:
   // Makes room for one more element; the buffer is full (all capacity()
   // elements are live).
   void grow_one() {
-    if constexpr (RELOCATES_BYTES)
-      inner.grow_one(elem());
-    else
+    if constexpr (RELOCATES_BYTES) {
+      RawVecInner engine = inner;
+      engine.grow_one(elem());
+      inner = engine;
+    } else
       adopt(grown(capacity(), 1), capacity());
   }
   // Ensures capacity() - len >= additional, growing amortised.
   void reserve(usize len, usize additional) {
+    if (VELK_LIKELY(additional <= capacity() - len))
+      return;
     if constexpr (RELOCATES_BYTES) {
-      inner.reserve(len, additional, elem());
-    } else if (VELK_UNLIKELY(additional > capacity() - len)) {
+      RawVecInner engine = inner;
+      engine.do_reserve_and_handle(len, additional, elem());
+      inner = engine;
+    } else {
       adopt(grown(len, additional), len);
     }
   }
   [[nodiscard]] Result<Unit, TryReserveError> try_reserve(usize len,
                                                           usize additional) {
+    if (additional <= capacity() - len)
+      return Ok();
+    RawVecInner engine = inner;
     if constexpr (RELOCATES_BYTES) {
-      return inner.try_reserve(len, additional, elem());
+      auto r = engine.try_reserve(len, additional, elem());
+      inner = engine;
+      return r;
     } else {
-      if (additional <= capacity() - len)
-        return Ok();
       VELK_TRY_ASSIGN(usize new_cap,
-                      inner.grown_capacity(len, additional, elem()));
+                      engine.grown_capacity(len, additional, elem()));
       return try_move_to(new_cap, len);
     }
   }
@@ -239,7 +248,9 @@ public:
   // becomes exactly len + additional.
   void reserve_exact(usize len, usize additional) {
     if constexpr (RELOCATES_BYTES) {
-      inner.reserve_exact(len, additional, elem());
+      RawVecInner engine = inner;
+      engine.reserve_exact(len, additional, elem());
+      inner = engine;
     } else {
       auto r = try_reserve_exact(len, additional);
       if (r.is_err())
@@ -249,7 +260,10 @@ public:
   [[nodiscard]] Result<Unit, TryReserveError>
   try_reserve_exact(usize len, usize additional) {
     if constexpr (RELOCATES_BYTES) {
-      return inner.try_reserve_exact(len, additional, elem());
+      RawVecInner engine = inner;
+      auto r = engine.try_reserve_exact(len, additional, elem());
+      inner = engine;
+      return r;
     } else {
       if (additional <= capacity() - len)
         return Ok();
@@ -271,14 +285,17 @@ public:
       }
     }
     // Also the panic for a new_cap above the capacity.
-    inner.shrink_to_fit(new_cap, elem());
+    RawVecInner engine = inner;
+    engine.shrink_to_fit(new_cap, elem());
+    inner = engine;
   }
 
   // An empty buffer with the capacity amortised growth from this one would
   // pick for `additional` elements after `len`; this one is untouched.
   // Errors go to handle_error.
   [[nodiscard]] RawVec grown(usize len, usize additional) const {
-    auto cap = inner.grown_capacity(len, additional, elem());
+    RawVecInner engine = inner;
+    auto cap = engine.grown_capacity(len, additional, elem());
     if (cap.is_err())
       handle_error(cap.take_error());
     return with_capacity(cap.take_value());
@@ -301,6 +318,11 @@ public:
 private:
   explicit RawVec(RawVecInner from) : inner(from) {}
 
+  void free_block() {
+    RawVecInner engine = inner;
+    engine.deallocate(elem());
+  }
+
   // Moves the first `len` elements into a fresh block of exactly `new_cap`
   // elements; on failure nothing changes.
   [[nodiscard]] Result<Unit, TryReserveError> try_move_to(usize new_cap,
@@ -311,6 +333,11 @@ private:
     return Ok();
   }
 
+  // The engine's out-of-line members run on a copy (`engine` above), never
+  // on this member: the owner's address then does not escape, so a vector
+  // local to a loop can keep its pointer, length and capacity in
+  // registers. Element stores of a byte type may alias any memory, and an
+  // owner in memory would be reloaded after every one of them.
   RawVecInner inner;
 };
 

@@ -476,12 +476,12 @@ private:
     ++length;
   }
 
-  // The append of a full vector, kept out of the appending loops. The
-  // element is built before anything moves (the arguments may refer into
-  // this vector), so that a throwing constructor leaves the vector as it
-  // was.
-  template <class... Args>
-  [[gnu::noinline]] T &grow_and_emplace(Args &&...args) {
+  // The append of a full vector. The element is built before anything
+  // moves (the arguments may refer into this vector), so that a throwing
+  // constructor leaves the vector as it was. Inline, like every member
+  // that runs in an appending loop: an out-of-line member would take the
+  // vector's address and keep it from living in registers.
+  template <class... Args> T &grow_and_emplace(Args &&...args) {
     usize len = length;
     if constexpr (Buf::RELOCATES_BYTES) {
       detail::Aside<T> aside(static_cast<Args &&>(args)...);
