@@ -24,6 +24,8 @@
 #include "alloc/src/vec/vec.h"
 #include "core/src/cxx/new.h"
 #include "core/src/cxx/type_traits.h"
+#include "core/src/macros/hardened.h"
+#include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 #include "core/src/slice/slice.h"
 
@@ -77,8 +79,19 @@ public:
   Box &operator=(const Box &) = delete;
   ~Box() { drop(); }
 
-  T &operator*() const { return *ptr; }
-  T *operator->() const { return ptr; }
+  // The value. The checked tier panics with "unsafe precondition violated:
+  // `Box::operator*` on a moved-from box" (or `operator->`) when the box
+  // holds nothing.
+  T &operator*() const {
+    VELK_HARDENED_CHECK(ptr != nullptr, "`Box::operator*` on a moved-from box",
+                        core::panic::Location::caller());
+    return *ptr;
+  }
+  T *operator->() const {
+    VELK_HARDENED_CHECK(ptr != nullptr, "`Box::operator->` on a moved-from box",
+                        core::panic::Location::caller());
+    return ptr;
+  }
   [[nodiscard]] T *get() const { return ptr; }
 
   // Gives up ownership; from_raw takes it back.

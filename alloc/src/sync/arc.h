@@ -27,6 +27,8 @@
 #include "core/src/cxx/new.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/macros/hardened.h"
+#include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 
 namespace velk::alloc::sync {
@@ -128,8 +130,19 @@ public:
     return Arc(ptr);
   }
 
-  const T &operator*() const { return ptr->data; }
-  const T *operator->() const { return &ptr->data; }
+  // The value. The checked tier panics with "unsafe precondition violated:
+  // `Arc::operator*` on a moved-from Arc" (or `operator->`) when this Arc
+  // holds nothing.
+  const T &operator*() const {
+    VELK_HARDENED_CHECK(ptr != nullptr, "`Arc::operator*` on a moved-from Arc",
+                        core::panic::Location::caller());
+    return ptr->data;
+  }
+  const T *operator->() const {
+    VELK_HARDENED_CHECK(ptr != nullptr, "`Arc::operator->` on a moved-from Arc",
+                        core::panic::Location::caller());
+    return &ptr->data;
+  }
   // The value's address; the Arc keeps its ownership.
   [[nodiscard]] const T *as_ptr() const { return &ptr->data; }
 

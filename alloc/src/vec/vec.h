@@ -34,6 +34,7 @@
 #include "core/src/cxx/type_traits.h"
 #include "core/src/cxx/utility.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/macros/hardened.h"
 #include "core/src/marker/relocate.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
@@ -414,8 +415,16 @@ public:
 
   // Sets the length without touching the elements. The caller guarantees
   // new_len <= capacity() and that the first new_len elements are
-  // initialised (and drops or owns the rest).
-  void set_len(usize new_len) { length = new_len; }
+  // initialised (and drops or owns the rest). The checked tier panics with
+  // "unsafe precondition violated: `Vec::set_len` past the capacity" when
+  // new_len > capacity().
+  void
+  set_len(usize new_len,
+          const core::panic::Location &loc = core::panic::Location::caller()) {
+    VELK_HARDENED_CHECK(new_len <= capacity(),
+                        "`Vec::set_len` past the capacity", loc);
+    length = new_len;
+  }
 
   // Ensures room for `additional` more elements, growing amortised. Panics
   // with "capacity overflow" when the byte size is too large.

@@ -22,7 +22,9 @@
 // heap block does.
 #pragma once
 
-#include "core/src/cxx.h"
+#include "core/src/cxx/concepts.h"
+#include "core/src/cxx/new.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/primitive.h"
 
 namespace velk::core::marker {
