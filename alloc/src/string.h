@@ -7,6 +7,10 @@
 //
 // The bytes live in a Vec<u8> and grow by its policy (first allocation 8
 // bytes, then doubling). Every operation keeps the contents valid UTF-8.
+// Bytes cannot throw, so every operation either completes or, out of
+// memory, goes to the out-of-memory handler with the string unchanged (the
+// try_ forms report it instead). A String is trivially relocatable: a
+// vector of strings grows by moving their bytes.
 #pragma once
 
 #include "alloc/src/alloc/alloc_error.h"
