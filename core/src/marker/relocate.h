@@ -19,7 +19,8 @@
 // be edited, by specialising `IsTriviallyRelocatable`. Only a class that
 // holds no pointer into itself and registers its address nowhere may opt in:
 // `std::string` with its inline buffer does not qualify, a unique owner of a
-// heap block does.
+// heap block does. The member is inherited, so a derived class that adds
+// such a pointer declares it false again.
 #pragma once
 
 #include "core/src/cxx/concepts.h"
