@@ -7,18 +7,19 @@ usage: format_strings.py [--cxx g++] [--runs 5] [--keep DIR] [N ...]
 
 Writes the sources into a scratch directory (or DIR), compiles each the way a
 program would (-std=c++20 -fPIC, default visibility, no library flags) at
--O0 and -O2, and prints Markdown tables: compile time (median of --runs),
+-O0 and -O2, and prints Markdown tables: compile time (the compiler's
+processor time, median of --runs),
 the sizes of .text, of the data sections (.data, .data.rel.ro*, .bss) and of
 .rodata*, and the object file's size. Not run by CI.
 """
 
 import argparse
 import os
+import resource
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 ROOT = os.environ.get('VELK_ROOT') or os.path.normpath(os.path.join(os.path.dirname(__file__), '..', '..'))
 
@@ -90,10 +91,13 @@ CALL_SITE = {
 
 
 def compile_once(cxx, src, obj, opt):
+    """The compiler's processor time (user and system), which a busy machine
+    disturbs less than the elapsed time."""
     cmd = [cxx, "-std=c++20", opt, "-fPIC", "-I", ROOT, "-c", src, "-o", obj]
-    start = time.perf_counter()
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     subprocess.run(cmd, check=True)
-    return time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def sections(obj):
