@@ -55,11 +55,15 @@ for extensions in OFF ON; do
   expect_relative_location "$prefix/consumer-$extensions/panic_location"
 done
 
+# These builds also emit every inline function of the headers that is not a
+# template (-fkeep-inline-functions), called or not, so each out-of-line
+# function such code reaches must be exported.
 flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs velk)
 for std in c++20 gnu++20; do
   # shellcheck disable=SC2086
   "$cxx" "$src/tests/checks/consumer/main.cpp" $flags -std=$std -I"$gen" \
-    -Wall -Wextra -Wl,-rpath,"$prefix/lib" -o "$prefix/pc-consumer-$std"
+    -fkeep-inline-functions -Wall -Wextra -Wl,-rpath,"$prefix/lib" \
+    -o "$prefix/pc-consumer-$std"
   "$prefix/pc-consumer-$std"
 done
 # shellcheck disable=SC2086
