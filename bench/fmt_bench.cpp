@@ -1,6 +1,7 @@
-// Integer formatting side by side with std::to_chars, {fmt} and snprintf:
-// decimal rendering of random 64-bit, small and 128-bit values, and a whole
-// formatted line into an owned string.
+// Integer formatting side by side with std::to_chars, {fmt}, Abseil and
+// snprintf: decimal rendering of random 64-bit, small and 128-bit values, a
+// single value into a new string, and a whole formatted line into an owned
+// string.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -18,6 +19,9 @@
 
 #if VELK_BENCH_HAVE_FMT
 #include <fmt/format.h>
+#endif
+#if VELK_BENCH_HAVE_ABSL
+#include <absl/strings/str_cat.h>
 #endif
 
 namespace {
@@ -178,6 +182,62 @@ DECIMAL_BENCH(Dec128_velk_display, random_u128, velk_display<U128>);
 DECIMAL_BENCH(Dec128_std_to_chars_split, random_u128, std_to_chars_128);
 #if VELK_BENCH_HAVE_FMT
 DECIMAL_BENCH(Dec128_fmt_format_to, random_u128, fmt_format_to<U128>);
+#endif
+
+// One value into a new string that is dropped at once: the whole life of a
+// short owned text.
+template <class Render>
+void run_to_string(benchmark::State &state, const std::vector<uint64_t> &values,
+                   Render render) {
+  for (auto _ : state) {
+    for (uint64_t v : values)
+      render(v);
+  }
+  state.SetItemsProcessed(
+      static_cast<int64_t>(state.iterations() * values.size()));
+}
+
+void velk_format_string(uint64_t v) {
+  velk::String s = velk::format<"{}">(v);
+  benchmark::DoNotOptimize(s.as_str().as_ptr());
+}
+void std_to_string(uint64_t v) {
+  std::string s = std::to_string(v);
+  benchmark::DoNotOptimize(s.data());
+}
+#if VELK_BENCH_HAVE_FMT
+void fmt_format_string(uint64_t v) {
+  std::string s = fmt::format("{}", v);
+  benchmark::DoNotOptimize(s.data());
+}
+#endif
+#if VELK_BENCH_HAVE_ABSL
+void absl_str_cat(uint64_t v) {
+  std::string s = absl::StrCat(v);
+  benchmark::DoNotOptimize(s.data());
+}
+#endif
+
+#define TO_STRING_BENCH(name, set, fn)                                         \
+  void name(benchmark::State &state) { run_to_string(state, set(), fn); }      \
+  BENCHMARK(name)
+
+TO_STRING_BENCH(ToString64_velk_format, random_u64, velk_format_string);
+TO_STRING_BENCH(ToString64_std_to_string, random_u64, std_to_string);
+#if VELK_BENCH_HAVE_FMT
+TO_STRING_BENCH(ToString64_fmt_format, random_u64, fmt_format_string);
+#endif
+#if VELK_BENCH_HAVE_ABSL
+TO_STRING_BENCH(ToString64_absl_StrCat, random_u64, absl_str_cat);
+#endif
+
+TO_STRING_BENCH(ToStringSmall_velk_format, small_u64, velk_format_string);
+TO_STRING_BENCH(ToStringSmall_std_to_string, small_u64, std_to_string);
+#if VELK_BENCH_HAVE_FMT
+TO_STRING_BENCH(ToStringSmall_fmt_format, small_u64, fmt_format_string);
+#endif
+#if VELK_BENCH_HAVE_ABSL
+TO_STRING_BENCH(ToStringSmall_absl_StrCat, small_u64, absl_str_cat);
 #endif
 
 // The whole line "{} {:>8} {:#x}\n" of three integers into an owned string.

@@ -1,9 +1,12 @@
 // The owned-string sink and `format_inner`.
 #include "alloc/src/fmt.h"
 
+#include "alloc/src/alloc/global.h"
+#include "alloc/src/alloc/layout.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/char/char.h"
 #include "core/src/cxx/utility.h"
+#include "core/src/fmt/num_dec.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
@@ -16,7 +19,8 @@ using string::String;
 // Copies n bytes with at most two overlapping loads and stores per size
 // class: the sink's pieces are mostly a few bytes long, where a call into
 // memcpy costs more than the copy.
-static void copy_short(u8 *to, const u8 *from, usize n) {
+[[gnu::always_inline]] static inline void copy_short(u8 *to, const u8 *from,
+                                                     usize n) {
   if (n >= 8) {
     if (n > 16) {
       __builtin_memcpy(to, from, n);
@@ -97,7 +101,10 @@ namespace format {
 // usually short: allocating nothing up front beats guessing.
 static constexpr usize SMALL_PIECES = 16;
 
-usize estimated_capacity(const Arguments &args) {
+// The smallest block a string's buffer grows to.
+static constexpr usize MIN_CAPACITY = 8;
+
+static usize estimate(const Arguments &args) {
   usize total = 0;
   for (Str piece : args.pieces)
     total += piece.len();
@@ -113,20 +120,164 @@ usize estimated_capacity(const Arguments &args) {
   return doubled;
 }
 
-String format_inner(const Arguments &args) {
-  // Most short lines start empty; skip the sized-allocation path for them.
-  usize capacity = estimated_capacity(args);
-  String s = capacity == 0 ? String() : String::with_capacity(capacity);
-  core::fmt::Result r = core::fmt::write(string_sink(s), args);
-  if (r.is_err()) {
-    core::fmt::Error e = cxx::move(r).take_error();
-    core::result::unwrap_failed(
-        "a formatting trait implementation returned an error when the "
-        "underlying stream did not",
-        &e, core::result::detail::ErrorDebug<core::fmt::Error>::fn,
-        core::panic::Location::caller());
+usize estimated_capacity(const Arguments &args) { return estimate(args); }
+
+// The capacity a string of capacity `cap` has after an append brings its
+// length to `need`: unchanged when that fits, else the growth step of its
+// buffer (double, or what is needed if more, and at least 8 bytes).
+static usize capacity_after(usize cap, usize need) {
+  if (need <= cap)
+    return cap;
+  usize doubled = cap * 2;
+  usize c = need > doubled ? need : doubled;
+  return c < MIN_CAPACITY ? MIN_CAPACITY : c;
+}
+
+// A block of `cap` bytes for a string; cap is at most a few hundred.
+static u8 *allocate(usize cap) {
+  u8 *block = static_cast<u8 *>(__velk_alloc(cap, 1));
+  if (VELK_UNLIKELY(block == nullptr))
+    alloc::handle_alloc_error(
+        alloc::Layout::from_size_align(cap, 1).take_value());
+  return block;
+}
+
+// A string of capacity `cap` holding the `len` bytes at `text`, in one
+// allocation.
+static String adopt_copy(const u8 *text, usize len, usize cap) {
+  u8 *block = allocate(cap);
+  copy_short(block, text, len);
+  return String::from_utf8_unchecked(
+      vec::Vec<u8>::from_raw_parts(block, len, cap));
+}
+
+namespace {
+
+// Collects a short rendering on the stack and tracks the capacity the string
+// would have reached by growing write by write, so that the finished string
+// is allocated once, with that capacity, instead of growing through several
+// reallocations. A rendering that outgrows the stack moves into the string,
+// which grows itself from then on.
+class Staged {
+public:
+  static constexpr usize STACK_LEN = 128;
+
+  Staged(String &target, usize capacity) : out(target), cap(capacity) {}
+
+  core::fmt::Result write_str(Str s) {
+    if (VELK_UNLIKELY(spilled))
+      return string_write_str(&out, s);
+    usize n = s.len();
+    if (VELK_LIKELY(n <= STACK_LEN - len)) {
+      usize need = len + n;
+      cap = capacity_after(cap, need);
+      copy_short(bytes + len, s.as_bytes().as_ptr(), n);
+      len = need;
+      return Ok();
+    }
+    return spill(s);
   }
+
+  core::fmt::Result write_char(Char c) {
+    if (VELK_LIKELY(c < 0x80 && !spilled && len < STACK_LEN)) {
+      cap = capacity_after(cap, len + 1);
+      bytes[len++] = static_cast<u8>(c);
+      return Ok();
+    }
+    u8 utf8[4];
+    usize n = core::char_::encode_utf8(c, utf8);
+    return write_str(Str::from_utf8_unchecked(Slice<const u8>(utf8, n)));
+  }
+
+  // Moves what was collected into the string, unless it is there already.
+  void finish() {
+    if (!spilled)
+      into_string();
+  }
+
+private:
+  // Nothing is allocated while the capacity is still 0 (nothing was
+  // written): the string stays the empty one.
+  void into_string() {
+    if (cap != 0)
+      out = adopt_copy(bytes, len, cap);
+  }
+
+  // From here on the string holds the text; it grows from the capacity it
+  // would have had, by its own policy.
+  [[gnu::noinline]] core::fmt::Result spill(Str s) {
+    into_string();
+    spilled = true;
+    return string_write_str(&out, s);
+  }
+
+  String &out;
+  usize cap;
+  usize len = 0;
+  bool spilled = false;
+  u8 bytes[STACK_LEN];
+};
+
+} // namespace
+
+[[noreturn]] static void formatting_failed(core::fmt::Error e) {
+  core::result::unwrap_failed(
+      "a formatting trait implementation returned an error when the "
+      "underlying stream did not",
+      &e, core::result::detail::ErrorDebug<core::fmt::Error>::fn,
+      core::panic::Location::caller());
+}
+
+static core::fmt::Result write_staged(String &s, usize capacity,
+                                      const Arguments &args) {
+  Staged staged(s, capacity);
+  core::fmt::Result r = core::fmt::write(core::fmt::Write::from(staged), args);
+  if (r.is_ok())
+    staged.finish();
+  return r;
+}
+
+String format_inner(const Arguments &args) {
+  usize capacity = estimate(args);
+  bool staged = capacity <= Staged::STACK_LEN;
+  String s = staged ? String() : String::with_capacity(capacity);
+  core::fmt::Result r = staged ? write_staged(s, capacity, args)
+                               : core::fmt::write(string_sink(s), args);
+  if (VELK_UNLIKELY(r.is_err()))
+    formatting_failed(cxx::move(r).take_error());
   return s;
+}
+
+String format_integer(u64 magnitude, bool is_nonnegative) {
+  constexpr usize LONGEST = core::fmt::num::imp::U64_DEC_DIGITS + 1;
+  // The text ends at `end`; the 8 bytes after it let a short text be copied
+  // with one 8-byte load.
+  u8 buf[LONGEST + 8];
+  u8 *end = buf + LONGEST;
+  __builtin_memset(end, 0, 8);
+  u8 *start = core::fmt::num::imp::write_dec(magnitude, end);
+  // The engine writes the sign and the digits as two appends.
+  usize cap = 0;
+  if (!is_nonnegative) {
+    *--start = '-';
+    cap = capacity_after(cap, 1);
+  }
+  usize len = static_cast<usize>(end - start);
+  cap = capacity_after(cap, len);
+
+  u8 *block = allocate(cap);
+  // Every capacity is at least 8 bytes, and at least len.
+  if (len <= 8) {
+    __builtin_memcpy(block, start, 8);
+  } else if (len <= 16) {
+    __builtin_memcpy(block, start, 8);
+    __builtin_memcpy(block + len - 8, end - 8, 8);
+  } else {
+    __builtin_memcpy(block, start, 16);
+    __builtin_memcpy(block + len - 16, end - 16, 16);
+  }
+  return String::from_utf8_unchecked(
+      vec::Vec<u8>::from_raw_parts(block, len, cap));
 }
 
 } // namespace format

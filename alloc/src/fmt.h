@@ -13,6 +13,7 @@
 #include "alloc/src/string.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/formatter.h"
+#include "core/src/fmt/num.h"
 #include "core/src/fmt/rt.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"
@@ -38,6 +39,21 @@ estimated_capacity(const core::fmt::Arguments &args);
 // stream did not: Error".
 [[nodiscard]] VELK_EXPORT string::String
 format_inner(const core::fmt::Arguments &args);
+
+// `velk::format<"{}">(n)` of an integer n of up to 64 bits, |n| and whether
+// n >= 0: the string the engine renders, with the capacity it would reach,
+// built in one allocation.
+[[nodiscard]] VELK_EXPORT string::String format_integer(u64 magnitude,
+                                                        bool is_nonnegative);
+
+// Whether format string S is a lone "{}" over one integer of up to 64 bits.
+template <core::fmt::FormatString S, class... A>
+inline constexpr bool IS_LONE_INTEGER = false;
+template <core::fmt::FormatString S, class A>
+inline constexpr bool
+    IS_LONE_INTEGER<S, A> = S.len() == 2 && S.text[0] == '{' &&
+                            S.text[1] == '}' && core::fmt::num::Integer<A> &&
+                            sizeof(A) <= 8;
 
 } // namespace format
 } // namespace velk::alloc::fmt
@@ -82,6 +98,10 @@ template <core::fmt::FormatString S, class... A>
   namespace fs = core::fmt::format_string;
   if constexpr (!fs::checked<S, A...>()) {
     return String();
+  } else if constexpr (alloc::fmt::format::IS_LONE_INTEGER<S, A...>) {
+    return alloc::fmt::format::format_integer(
+        core::fmt::num::detail::magnitude(args...),
+        core::fmt::num::detail::is_nonnegative(args...));
   } else {
     return alloc::fmt::format::format_by<fs::Pass<A>...>(
         fs::SPEC<S, sizeof...(A)>.head, fs::pass(args)...);

@@ -318,9 +318,14 @@ public:
 private:
   explicit RawVec(RawVecInner from) : inner(from) {}
 
+  // Frees the block in line: an empty or moved-from buffer (every temporary
+  // of a move) costs no call, and a block goes straight to the entry point.
+  // The product was checked when the block was allocated.
   void free_block() {
-    RawVecInner engine = inner;
-    engine.deallocate(elem());
+    usize cap = capacity();
+    if (cap != 0)
+      alloc::dealloc(inner.as_ptr(),
+                     Layout{cap * elem().stride(), elem().align});
   }
 
   // Moves the first `len` elements into a fresh block of exactly `new_cap`

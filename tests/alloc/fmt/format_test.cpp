@@ -178,6 +178,66 @@ TEST(Format, StringSinkWritesCharactersAtTheCapacityEdge) {
   }
 }
 
+// What format returns against the same text appended write by write through
+// the sink into an empty string: the same bytes and the same capacity, for
+// lone integers (rendered without the engine), short texts collected before
+// one allocation, and texts long enough to grow the string itself.
+template <velk::core::fmt::FormatString S, class... A>
+void expect_grown_like_the_sink(const A &...args) {
+  String grown;
+  ASSERT_TRUE(
+      velk::write<S>(velk::alloc::fmt::string_sink(grown), args...).is_ok());
+  String s = velk::format<S>(args...);
+  EXPECT_EQ(text(s), text(grown)) << S.text;
+  EXPECT_EQ(s.capacity(), grown.capacity()) << S.text << " -> " << text(s);
+}
+
+template <class T> void expect_integer_grown_like_the_sink(T v) {
+  SCOPED_TRACE(testing::Message() << static_cast<long long>(v));
+  expect_grown_like_the_sink<"{}">(v);
+}
+
+TEST(Format, GrowsLikeTheStringSink) {
+  // Lengths around the 8- and 16-byte steps, with and without a sign.
+  const long long signed_values[] = {0,
+                                     7,
+                                     -7,
+                                     99'999'999,
+                                     -9'999'999,
+                                     -99'999'999,
+                                     123'456'789,
+                                     -123'456'789'012'345,
+                                     -1'234'567'890'123'456,
+                                     9'999'999'999'999'999,
+                                     -9'999'999'999'999'999,
+                                     INT64_MIN,
+                                     INT64_MAX};
+  for (long long v : signed_values) {
+    expect_integer_grown_like_the_sink(v);
+    expect_integer_grown_like_the_sink(static_cast<int64_t>(v));
+    expect_integer_grown_like_the_sink(static_cast<int32_t>(v));
+    expect_integer_grown_like_the_sink(static_cast<int16_t>(v));
+    expect_integer_grown_like_the_sink(static_cast<int8_t>(v));
+    expect_integer_grown_like_the_sink(static_cast<uint64_t>(v));
+    expect_integer_grown_like_the_sink(static_cast<uint32_t>(v));
+    expect_integer_grown_like_the_sink(static_cast<uint8_t>(v));
+  }
+  expect_integer_grown_like_the_sink(UINT64_MAX);
+  expect_integer_grown_like_the_sink(~size_t{0} >> 1);
+
+  const std::string long_text(150, 'x');
+  const Str longer(long_text.data(), long_text.size());
+  const Str near_stack(long_text.data(), 127);
+  expect_grown_like_the_sink<"{:>5}">(-3);
+  expect_grown_like_the_sink<"{} {} {}">(1, Str("two"), 3);
+  expect_grown_like_the_sink<"{:*^21}|{:\u00e9<9}">(Str("mid"), 42);
+  expect_grown_like_the_sink<"{}">(longer);
+  expect_grown_like_the_sink<"{}{}">(near_stack, Str("ab"));
+  expect_grown_like_the_sink<"{}{:\u00e9>3}">(near_stack, 7);
+  expect_grown_like_the_sink<"{:>1$}|{2}">(5, 300, longer);
+  expect_grown_like_the_sink<"0123456789abcdefgh {} {}">(longer, -1);
+}
+
 fmt::Result writes_nothing(const void *, fmt::Formatter &) {
   return velk::Ok();
 }
