@@ -20,7 +20,21 @@ namespace vfmt = velk::core::fmt;
 using velk::Str;
 
 // A fixed buffer, reset for every rendering, so only formatting is timed.
+// It only collects bytes, so it takes padding in runs.
 struct BufSink {
+  static constexpr bool BATCHED_FILL = true;
+  char bytes[512];
+  size_t len = 0;
+  vfmt::Result write_str(Str s) {
+    std::memcpy(bytes + len, s.as_ptr(), s.len());
+    len += s.len();
+    return velk::Ok();
+  }
+};
+
+// The same buffer without the declaration: one write_char per fill
+// character, as for a sink that observes its calls.
+struct PerCharBufSink {
   char bytes[512];
   size_t len = 0;
   vfmt::Result write_str(Str s) {
@@ -45,6 +59,17 @@ void BM_PaddedFields_Velk(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_PaddedFields_Velk);
+
+void BM_PaddedFields_VelkPerChar(benchmark::State &state) {
+  PerCharBufSink sink;
+  for (auto _ : state) {
+    sink.len = 0;
+    (void)velk::write<"{:>24}|{:<10}|{}">(sink, Str(NAME), Str(KIND),
+                                          Str(NAME));
+    benchmark::DoNotOptimize(sink.bytes);
+  }
+}
+BENCHMARK(BM_PaddedFields_VelkPerChar);
 
 void BM_PaddedFields_Snprintf(benchmark::State &state) {
   char buf[512];

@@ -88,8 +88,9 @@ static core::fmt::Result string_write_fmt(void *self, const Arguments &args) {
                                       args);
 }
 
+// The string only collects bytes, so padding may come in runs.
 static constexpr core::fmt::WriteVTable STRING_VTABLE = {
-    &string_write_str, &string_write_char, &string_write_fmt};
+    &string_write_str, &string_write_char, &string_write_fmt, true};
 
 core::fmt::Write string_sink(String &s) {
   return core::fmt::Write{&s, &STRING_VTABLE};
@@ -161,6 +162,7 @@ namespace {
 class Staged {
 public:
   static constexpr usize STACK_LEN = 128;
+  static constexpr bool BATCHED_FILL = true;
 
   Staged(String &target, usize capacity) : out(target), cap(capacity) {}
 

@@ -49,9 +49,37 @@ Result default_write_fmt(Write sink, const Arguments &args) {
 }
 
 Result Formatter::write_fill(u16 count) {
+  if (count == 0)
+    return Ok();
+  if (buf.vtable->batched_fill)
+    return write_fill_runs(count);
   Char c = fill();
   for (u16 i = 0; i < count; ++i)
     VELK_TRY(buf.write_char(c));
+  return Ok();
+}
+
+// The longest run written at once, in bytes.
+static constexpr usize FILL_RUN = 64;
+
+Result Formatter::write_fill_runs(u16 count) {
+  u8 run[FILL_RUN];
+  u8 utf8[4];
+  usize width = char_::encode_utf8(fill(), utf8);
+  usize per_run = FILL_RUN / width;
+  usize chars = count < per_run ? count : per_run;
+  if (width == 1) {
+    __builtin_memset(run, utf8[0], chars);
+  } else {
+    for (usize i = 0; i < chars; ++i)
+      __builtin_memcpy(run + i * width, utf8, width);
+  }
+  for (usize left = count; left > 0;) {
+    usize n = left < chars ? left : chars;
+    VELK_TRY(buf.write_str(
+        Str::from_utf8_unchecked(Slice<const u8>(run, n * width))));
+    left -= n;
+  }
   return Ok();
 }
 

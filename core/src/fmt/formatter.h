@@ -20,6 +20,11 @@
 //   Collect out;
 //   core::fmt::write(core::fmt::Write::from(out), args);
 //
+// Padding reaches a sink as one `write_char` per fill character. A sink that
+// only collects the bytes, and so cannot tell how they were split, may
+// declare `static constexpr bool BATCHED_FILL = true;`: it then receives
+// padding as `write_str` calls of up to 64 bytes of fill characters.
+//
 // `args` normally comes from a format string checked at compile time:
 // `velk::write<"x = {:>8}">(out, x)` (core/src/fmt/format_args.h).
 #pragma once
@@ -40,13 +45,16 @@ namespace velk::core::fmt {
 
 // The operation table of a sink, in this fixed order. `write_str` is the one
 // operation an implementation must supply; `default_write_char` and
-// `default_write_fmt` fill the other two slots otherwise.
+// `default_write_fmt` fill the other two slots otherwise. After the
+// operations, whether the sink takes padding in runs (see the file comment);
+// a table that does not say so gets one write_char per fill character.
 struct WriteVTable {
   Result (*write_str)(void *self, Str s);
   Result (*write_char)(void *self, Char c);
   Result (*write_fmt)(void *self, const Arguments &args);
+  bool batched_fill = false;
 };
-static_assert(sizeof(WriteVTable) == 3 * sizeof(void *));
+static_assert(sizeof(WriteVTable) == 4 * sizeof(void *));
 static_assert(offsetof(WriteVTable, write_str) == 0);
 static_assert(offsetof(WriteVTable, write_char) == sizeof(void *));
 static_assert(offsetof(WriteVTable, write_fmt) == 2 * sizeof(void *));
@@ -96,6 +104,17 @@ concept HasWriteFmt = requires(W &w, const Arguments &a) {
   { w.write_fmt(a) } -> cxx::same_as<Result>;
 };
 
+template <class W>
+concept DeclaresBatchedFill = requires {
+  { W::BATCHED_FILL } -> cxx::convertible_to<bool>;
+};
+template <class W> constexpr bool batched_fill_of() {
+  if constexpr (DeclaresBatchedFill<W>)
+    return W::BATCHED_FILL;
+  else
+    return false;
+}
+
 template <class W> struct WriteThunks {
   static Result write_str(void *self, Str s) {
     return static_cast<W *>(self)->write_str(s);
@@ -109,15 +128,21 @@ template <class W> struct WriteThunks {
 // dynamic linker unifies across objects, which keeps a shared object that
 // formats into its own sink type from ever being unloaded.
 template <class W>
-static constexpr WriteVTable WRITE_VTABLE = {&WriteThunks<W>::write_str,
-                                             &WriteThunks<W>::write_char,
-                                             &WriteThunks<W>::write_fmt};
+static constexpr WriteVTable WRITE_VTABLE = {
+    &WriteThunks<W>::write_str, &WriteThunks<W>::write_char,
+    &WriteThunks<W>::write_fmt, batched_fill_of<W>()};
 
+// Without a write_char of its own the sink gets what default_write_char
+// would pass it, its UTF-8 encoding, written here without the detour.
 template <class W> Result WriteThunks<W>::write_char(void *self, Char c) {
-  if constexpr (HasWriteChar<W>)
+  if constexpr (HasWriteChar<W>) {
     return static_cast<W *>(self)->write_char(c);
-  else
-    return default_write_char(Write{self, &WRITE_VTABLE<W>}, c);
+  } else {
+    u8 utf8[4];
+    usize n = char_::encode_utf8(c, utf8);
+    return static_cast<W *>(self)->write_str(
+        Str::from_utf8_unchecked(Slice<const u8>(utf8, n)));
+  }
 }
 template <class W>
 Result WriteThunks<W>::write_fmt(void *self, const Arguments &args) {
@@ -418,8 +443,11 @@ private:
   friend Result write(Write sink, const Arguments &args);
   friend struct FormatterLayout;
 
-  // `count` fill characters, one write_char each.
+  // `count` fill characters: one write_char each, or runs through
+  // write_str for a sink that takes them so.
   Result write_fill(u16 count);
+  // write_fill for such a sink.
+  [[gnu::noinline]] Result write_fill_runs(u16 count);
   // pad_integral once `padding` (> 0) fill or zero characters are needed;
   // `sign` is 0 for none. Out of line to keep the unpadded path short.
   [[gnu::noinline]] Result pad_integral_padded(Char sign, Str prefix,

@@ -32,6 +32,10 @@ TEST(Format, RendersIntoANewString) {
   String inner = velk::format<"{:^7}">(Str("mid"));
   EXPECT_EQ(text(velk::format<"[{}]">(inner)), "[  mid  ]");
   EXPECT_EQ(text(velk::format<"[{:.2}]">(inner)), "[  ]");
+  std::string arrows;
+  for (int i = 0; i < 69; ++i)
+    arrows += "\xE2\x86\x92";
+  EXPECT_EQ(text(velk::format<"{:\u2192>70}">(Str("x"))), arrows + "x");
   std::string big(5000, 'z');
   EXPECT_EQ(text(velk::format<"{}{:>1$}">(Str(big.data(), big.size()), 3)),
             big + "  3");

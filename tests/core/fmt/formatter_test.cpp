@@ -129,6 +129,107 @@ TEST(FormatterPad, EachFillIsOneWriteCharOfAnyScalar) {
   }
 }
 
+// A sink that declares it takes padding in runs gets each side's fill as
+// write_str calls of at most 64 bytes of whole characters; the sign stays a
+// write_char.
+struct BatchedRecordingSink : RecordingSink {
+  static constexpr bool BATCHED_FILL = true;
+};
+
+std::string utf8_of(Char c) {
+  char enc[4];
+  size_t n =
+      velk::core::char_::encode_utf8(c, reinterpret_cast<uint8_t *>(enc));
+  return std::string(enc, n);
+}
+
+std::vector<std::string> runs_of(Char fill, std::vector<size_t> chars) {
+  std::vector<std::string> calls;
+  for (size_t n : chars) {
+    std::string run;
+    for (size_t i = 0; i < n; ++i)
+      run += utf8_of(fill);
+    calls.push_back("s:" + run);
+  }
+  return calls;
+}
+
+TEST(FormatterPad, DeclaredSinkTakesFillInRuns) {
+  struct RunCase {
+    Char fill;
+    uint32_t align;
+    uint16_t width;
+    std::vector<size_t> before;
+    std::vector<size_t> after;
+  };
+  const RunCase cases[] = {
+      {U'*', LEFT, 2, {}, {}},
+      {U'*', LEFT, 3, {}, {1}},
+      {U'*', LEFT, 66, {}, {64}},
+      {U'*', RIGHT, 72, {64, 6}, {}},
+      {U'*', CENTER, 202, {64, 36}, {64, 36}},
+      {U'\u00E9', LEFT, 34, {}, {32}},
+      {U'\u00E9', LEFT, 35, {}, {32, 1}},
+      {U'\u2192', RIGHT, 52, {21, 21, 8}, {}},
+      {U'\U0001F600', CENTER, 36, {16, 1}, {16, 1}},
+  };
+  for (const RunCase &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "fill U+" << std::hex << static_cast<uint32_t>(c.fill)
+                 << std::dec << " width " << c.width);
+    BatchedRecordingSink sink;
+    fmt::Formatter f(
+        fmt::Write::from(sink),
+        options(c.align | static_cast<uint32_t>(c.fill) | W, c.width));
+    ASSERT_TRUE(f.pad("ab").is_ok());
+    std::vector<std::string> expected = runs_of(c.fill, c.before);
+    expected.push_back("s:ab");
+    for (const std::string &call : runs_of(c.fill, c.after))
+      expected.push_back(call);
+    EXPECT_EQ(sink.calls, expected);
+  }
+
+  BatchedRecordingSink zeros;
+  fmt::Formatter f(
+      fmt::Write::from(zeros),
+      options(UNSPEC | SPACE | W | flags::SIGN_AWARE_ZERO_PAD, 70));
+  ASSERT_TRUE(f.pad_integral(false, "", "7").is_ok());
+  std::vector<std::string> expected = {"c:-", "s:" + std::string(64, '0'),
+                                       "s:0000", "s:7"};
+  EXPECT_EQ(zeros.calls, expected);
+}
+
+struct BatchedFailingSink : FailingSink {
+  using FailingSink::FailingSink;
+  static constexpr bool BATCHED_FILL = true;
+};
+
+// A run the sink refuses ends the padding with its error.
+TEST(FormatterPad, DeclaredSinkErrorStopsTheRuns) {
+  BatchedFailingSink sink{1};
+  fmt::Formatter f(fmt::Write::from(sink), options(RIGHT | '*' | W, 102));
+  EXPECT_TRUE(f.pad("ab").is_err());
+  EXPECT_EQ(sink.out, std::string(64, '*'));
+  EXPECT_EQ(sink.calls, 2u);
+}
+
+// Without a write_char of its own, an undeclared sink still gets one
+// write_str of the fill's encoding per character.
+TEST(FormatterPad, UndeclaredSinkWithoutWriteCharGetsOneWritePerFill) {
+  struct StrRecorder {
+    std::vector<std::string> calls;
+    fmt::Result write_str(Str s) {
+      calls.emplace_back(s.as_ptr(), s.len());
+      return velk::Ok();
+    }
+  };
+  StrRecorder sink;
+  fmt::Formatter f(fmt::Write::from(sink), options(CENTER | U'\u2192' | W, 5));
+  ASSERT_TRUE(f.pad("ab").is_ok());
+  const std::string arrow = utf8_of(U'\u2192');
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{arrow, "ab", arrow, arrow}));
+}
+
 TEST(FormatterPad, Width65535IsAccepted) {
   std::string out = pad("x", options(RIGHT | SPACE | W, 65535));
   ASSERT_EQ(out.size(), 65535u);
