@@ -160,24 +160,23 @@ Display<std::io::error::StringError>::fmt(const std::io::error::StringError &e,
   return Display<Str>::fmt(e.text.as_str(), f);
 }
 
-static Result display_str(const void *value, Formatter &f) {
-  return Display<Str>::fmt(*static_cast<const Str *>(value), f);
-}
-
-static Result display_code(const void *value, Formatter &f) {
-  using Code = std::io::error::RawOsError;
-  return Display<Code>::fmt(*static_cast<const Code *>(value), f);
-}
-
-// "{text} (os error {code})" through a nested rendering, so the outer
-// options do not apply.
+// "{text} (os error {code})" with fresh options, so the outer ones do not
+// apply: the same calls a nested rendering of that format makes, with the
+// text taken from the C library's buffer as it is when it is valid UTF-8.
 static Result display_os(std::io::error::RawOsError code, Formatter &f) {
-  alloc::string::String detail = std::sys::pal::unix::os::error_string(code);
-  Str text = detail.as_str();
-  const Str pieces[] = {"", " (os error ", ")"};
-  const rt::Argument args[] = {{&text, {&display_str}},
-                               {&code, {&display_code}}};
-  return core::fmt::write(f.sink(), Arguments{pieces, args, {}});
+  namespace os = std::sys::pal::unix::os;
+  Formatter fresh(f.sink());
+  os::ErrorTextBuffer buf;
+  Slice<const u8> bytes = os::error_bytes(code, buf);
+  if (VELK_LIKELY(os::detail::is_utf8(bytes))) {
+    VELK_TRY(fresh.write_str(Str::from_utf8_unchecked(bytes)));
+  } else {
+    alloc::string::String lossy = os::detail::utf8_lossy(bytes);
+    VELK_TRY(fresh.write_str(lossy.as_str()));
+  }
+  VELK_TRY(fresh.write_str(" (os error "));
+  VELK_TRY(Display<std::io::error::RawOsError>::fmt(code, fresh));
+  return fresh.write_str(")");
 }
 
 Result Display<std::io::error::Error>::fmt(const std::io::error::Error &e,

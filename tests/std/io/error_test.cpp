@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -216,6 +217,38 @@ TEST(ErrorDisplay, OsErrorIsTheLibraryTextAndTheNumber) {
   }
 }
 
+// The calls a nested rendering of "{} (os error {})" makes: the text, the
+// piece, the sign as a character, the digits, the closing piece.
+TEST(ErrorDisplay, OsErrorWritesTheCallsOfANestedRendering) {
+  struct Recorder {
+    std::vector<std::string> calls;
+    velk::core::fmt::Result write_str(velk::Str s) {
+      calls.push_back("s:" + std::string(s.as_ptr(), s.len()));
+      return velk::Ok();
+    }
+    velk::core::fmt::Result write_char(velk::Char c) {
+      calls.push_back("c:" + std::string(1, static_cast<char>(c)));
+      return velk::Ok();
+    }
+  };
+  for (int code : {2, -7}) {
+    SCOPED_TRACE(code);
+    Recorder sink;
+    velk::core::fmt::Formatter f(velk::core::fmt::Write::from(sink),
+                                 io_test::with_width(90));
+    ASSERT_TRUE(
+        velk::core::fmt::Display<Error>::fmt(Error::from_raw_os_error(code), f)
+            .is_ok());
+    std::vector<std::string> expected = {"s:" + libc_text(code),
+                                         "s: (os error "};
+    if (code < 0)
+      expected.push_back("c:-");
+    expected.push_back("s:" + std::to_string(code < 0 ? -code : code));
+    expected.push_back("s:)");
+    EXPECT_EQ(sink.calls, expected);
+  }
+}
+
 TEST(ErrorDisplay, ConstantMessageHonoursTheFormatterOptions) {
   Error e = Error::from_static_message(PORT_ERROR);
   EXPECT_EQ(io_test::display(e), "invalid port value");
@@ -408,13 +441,30 @@ const LossyCase LOSSY_CASES[] = {
      "a\xE2\x82\xAC"},
 };
 
+// The text is taken as it is exactly when the lossy conversion would leave
+// it unchanged.
 TEST(ErrorString, InvalidUtf8BecomesReplacementCharacters) {
+  namespace os = velk::std::sys::pal::unix::os;
   for (const LossyCase &c : LOSSY_CASES) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
-    velk::String s = velk::std::sys::pal::unix::os::detail::utf8_lossy(
-        velk::Slice<const velk::u8>(reinterpret_cast<const velk::u8 *>(c.input),
-                                    std::strlen(c.input)));
+    const velk::Slice<const velk::u8> bytes(
+        reinterpret_cast<const velk::u8 *>(c.input), std::strlen(c.input));
+    velk::String s = os::detail::utf8_lossy(bytes);
     EXPECT_EQ(std::string(s.as_str().as_ptr(), s.len()), c.expected);
+    EXPECT_EQ(os::detail::is_utf8(bytes),
+              std::string(c.input) == std::string(c.expected));
+  }
+}
+
+TEST(ErrorString, BytesAreTheCLibraryText) {
+  namespace os = velk::std::sys::pal::unix::os;
+  for (int code : {2, 22, 123, -1}) {
+    SCOPED_TRACE(code);
+    os::ErrorTextBuffer buf;
+    velk::Slice<const velk::u8> bytes = os::error_bytes(code, buf);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes.as_ptr()),
+                          bytes.len()),
+              libc_text(code));
   }
 }
 

@@ -19,15 +19,20 @@ static constexpr usize ERROR_TEXT_CAPACITY = 128;
 
 RawOsError errno_value() { return *__errno_location(); }
 
-String error_string(RawOsError code) {
-  char text[ERROR_TEXT_CAPACITY] = {};
+Slice<const u8> error_bytes(RawOsError code, ErrorTextBuffer &buf) {
+  static_assert(ErrorTextBuffer::LEN == ERROR_TEXT_CAPACITY);
+  __builtin_memset(buf.bytes, 0, ErrorTextBuffer::LEN);
+  char *text = reinterpret_cast<char *>(buf.bytes);
   // Older C libraries returned -1; current ones return an error number and
   // still fill the buffer (EINVAL for an unknown number).
-  if (__xpg_strerror_r(code, text, sizeof(text)) < 0)
+  if (__xpg_strerror_r(code, text, ErrorTextBuffer::LEN) < 0)
     core::panicking::panic("strerror_r failure");
-  usize len = strlen(text);
-  return detail::utf8_lossy(
-      Slice<const u8>(reinterpret_cast<const u8 *>(text), len));
+  return Slice<const u8>(buf.bytes, strnlen(text, ErrorTextBuffer::LEN));
+}
+
+String error_string(RawOsError code) {
+  ErrorTextBuffer buf;
+  return detail::utf8_lossy(error_bytes(code, buf));
 }
 
 namespace detail {
@@ -72,6 +77,22 @@ static usize valid_sequence_len(Slice<const u8> bytes, usize i,
     *invalid_len = k + 1;
   }
   return need;
+}
+
+bool is_utf8(Slice<const u8> bytes) {
+  usize i = 0;
+  while (i < bytes.len()) {
+    if (bytes.get_unchecked(i) < 0x80) {
+      ++i;
+      continue;
+    }
+    usize invalid_len;
+    usize n = valid_sequence_len(bytes, i, &invalid_len);
+    if (n == 0)
+      return false;
+    i += n;
+  }
+  return true;
 }
 
 String utf8_lossy(Slice<const u8> bytes) {

@@ -16,6 +16,18 @@ using io::error::RawOsError;
 // failed, before any other C-library call can overwrite it.
 [[nodiscard]] RawOsError errno_value();
 
+// Room for the C library's text of any error number.
+struct ErrorTextBuffer {
+  static constexpr usize LEN = 128;
+  u8 bytes[LEN];
+};
+
+// The C library's text for `code` (the POSIX strerror_r) as it is, in `buf`:
+// the bytes before the NUL. Panics with "strerror_r failure" when the C
+// library reports failure.
+[[nodiscard]] Slice<const u8> error_bytes(RawOsError code,
+                                          ErrorTextBuffer &buf);
+
 // The C library's text for `code` (the POSIX strerror_r), with invalid UTF-8
 // replaced by U+FFFD. A number the C library does not know still has a text
 // ("Unknown error N"). Panics with "strerror_r failure" when the C library
@@ -23,6 +35,10 @@ using io::error::RawOsError;
 [[nodiscard]] velk::alloc::string::String error_string(RawOsError code);
 
 namespace detail {
+// Whether `bytes` are valid UTF-8: exactly when utf8_lossy would copy them
+// unchanged.
+[[nodiscard]] bool is_utf8(Slice<const u8> bytes);
+
 // `bytes` as text, each maximal invalid UTF-8 sequence replaced by one
 // U+FFFD.
 // FIXME(utf8): switch to the string type's lossy conversion once it exists.
