@@ -70,7 +70,8 @@ template <class Make, class Op, class Check>
 Report sweep(const char *name, Make make, Op op, Check check,
              unsigned counted = throwing::ALL_OPS) {
   using throwing::state;
-  Report report{name};
+  Report report;
+  report.name = name;
   for (long k = 0; k < MAX_FAILURE_POINTS; ++k) {
     auto problem = [&](const std::string &what) {
       report.problems.push_back("k=" + std::to_string(k) + ": " + what);
