@@ -111,7 +111,8 @@ private:
       return;
     ptr->~T();
     if constexpr (detail::BOXED_SIZE<T> != 0)
-      alloc::dealloc(ptr, alloc::Layout{sizeof(T), alignof(T)});
+      alloc::dealloc(
+          ptr, alloc::Layout::from_size_align_unchecked(sizeof(T), alignof(T)));
     ptr = nullptr;
   }
 
@@ -184,7 +185,8 @@ private:
       for (usize i = 0; i < length; ++i)
         ptr[i].~T();
     if (length != 0)
-      alloc::dealloc(ptr, alloc::Layout{length * sizeof(T), alignof(T)});
+      alloc::dealloc(ptr, alloc::Layout::from_size_align_unchecked(
+                              length * sizeof(T), alignof(T)));
     ptr = nullptr;
     length = 0;
   }

@@ -12,6 +12,10 @@ String String::from(Str text) {
 }
 
 void String::push(Char c) {
+  // Anything else would store bytes that are not UTF-8.
+  if (!core::char_::is_scalar_value(static_cast<u32>(c)))
+    core::panicking::panic(
+        "`String::push` of a value that is not a Unicode scalar value");
   u8 encoded[4];
   usize n = core::char_::encode_utf8(c, encoded);
   vec.extend_from_slice(Slice<const u8>(encoded, n));

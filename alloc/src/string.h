@@ -70,7 +70,9 @@ public:
 
   // Appends `text`.
   void push_str(Str text) { vec.extend_from_slice(text.as_bytes()); }
-  // Appends the UTF-8 encoding of `c`, a Unicode scalar value.
+  // Appends the UTF-8 encoding of `c`. Panics with "`String::push` of a
+  // value that is not a Unicode scalar value" when c is above U+10FFFF or a
+  // surrogate.
   VELK_EXPORT void push(Char c);
   // Removes and returns the last character.
   [[nodiscard]] VELK_EXPORT Option<Char> pop();

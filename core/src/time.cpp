@@ -314,7 +314,7 @@ static Result fmt_decimal(Formatter &f, DecimalParts p, Str prefix) {
 }
 
 Result Debug<Duration>::fmt(const Duration &d, Formatter &f) {
-  return fmt_decimal(f, choose_unit(d), f.sign_plus() ? "+" : "");
+  return fmt_decimal(f, choose_unit(d), f.sign_plus() ? Str("+") : Str(""));
 }
 
 Result

@@ -39,11 +39,11 @@ static constexpr Str OOM_TAIL = " bytes failed";
 
 void default_alloc_error_hook(Layout layout) {
   if (__velk_alloc_error_handler_should_panic_v2() != 0)
-    detail::panic_oom(layout.size, true);
+    detail::panic_oom(layout.size(), true);
   core::fmt::num::NumBuffer digits;
   const Str parts[] = {
       detail::OOM_HEAD,
-      core::fmt::num::format_into(static_cast<u64>(layout.size), digits),
+      core::fmt::num::format_into(static_cast<u64>(layout.size()), digits),
       detail::OOM_TAIL, "\n"};
   (void)sys::stdio::write_stderr_raw(parts);
 }
@@ -81,7 +81,8 @@ void *__velk_alloc_zeroed(velk::usize size, velk::usize align) {
 }
 
 void __velk_alloc_error_handler(velk::usize size, velk::usize align) {
-  velk::std::alloc::velk_oom(velk::alloc::alloc::Layout{size, align});
+  velk::std::alloc::velk_oom(
+      velk::alloc::alloc::Layout::from_size_align_unchecked(size, align));
 }
 
 velk::u8 __velk_alloc_error_handler_should_panic_v2() { return 0; }

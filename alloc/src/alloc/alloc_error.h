@@ -38,7 +38,8 @@ struct TryReserveError {
   Layout layout;
 
   [[nodiscard]] static constexpr TryReserveError capacity_overflow() {
-    return TryReserveError{TryReserveErrorKind::CapacityOverflow, Layout{0, 1}};
+    return TryReserveError{TryReserveErrorKind::CapacityOverflow,
+                           Layout::from_size_align_unchecked(0, 1)};
   }
   [[nodiscard]] static constexpr TryReserveError alloc_error(Layout refused) {
     return TryReserveError{TryReserveErrorKind::AllocError, refused};

@@ -4,13 +4,13 @@
 namespace velk::alloc::alloc {
 
 void handle_alloc_error(Layout layout) {
-  __velk_alloc_error_handler(layout.size, layout.align);
+  __velk_alloc_error_handler(layout.size(), layout.align());
 }
 
 u8 *exchange_malloc(usize size, usize align) {
   if (size == 0)
     return dangling(align);
-  Layout layout{size, align};
+  Layout layout = Layout::from_size_align_unchecked(size, align);
   u8 *block = alloc(layout);
   if (block == nullptr)
     handle_alloc_error(layout);

@@ -44,17 +44,17 @@ namespace velk::alloc::alloc {
 
 // Typed forms of the entry points; the same preconditions apply.
 [[nodiscard]] inline u8 *alloc(Layout layout) {
-  return static_cast<u8 *>(__velk_alloc(layout.size, layout.align));
+  return static_cast<u8 *>(__velk_alloc(layout.size(), layout.align()));
 }
 [[nodiscard]] inline u8 *alloc_zeroed(Layout layout) {
-  return static_cast<u8 *>(__velk_alloc_zeroed(layout.size, layout.align));
+  return static_cast<u8 *>(__velk_alloc_zeroed(layout.size(), layout.align()));
 }
 inline void dealloc(void *ptr, Layout layout) {
-  __velk_dealloc(ptr, layout.size, layout.align);
+  __velk_dealloc(ptr, layout.size(), layout.align());
 }
 [[nodiscard]] inline u8 *realloc(void *ptr, Layout layout, usize new_size) {
   return static_cast<u8 *>(
-      __velk_realloc(ptr, layout.size, layout.align, new_size));
+      __velk_realloc(ptr, layout.size(), layout.align(), new_size));
 }
 
 // The out-of-memory path of every infallible allocation: reports `layout`

@@ -10,6 +10,8 @@
 #include "core/src/fmt/rt.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/macros/hardened.h"
+#include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 #include "core/src/str/str.h"
@@ -27,13 +29,13 @@ struct LayoutError {
   friend constexpr bool operator==(LayoutError, LayoutError) { return true; }
 };
 
-// A block's size in bytes and its alignment. A valid layout has a power-of-two
-// alignment and a size that, rounded up to the alignment, still fits a signed
-// machine word; every layout handed to the allocation entry points is valid.
-struct Layout {
-  usize size;
-  usize align;
-
+// A block's size in bytes and its alignment. A layout is always valid: a
+// power-of-two alignment and a size that, rounded up to the alignment, still
+// fits a signed machine word. The checked constructor refuses anything else;
+// the unchecked one is for callers that already know (checked in the checked
+// tier).
+class Layout {
+public:
   // The largest valid size for `align`: 2^63 - align.
   [[nodiscard]] static constexpr usize max_size_for_align(usize align) {
     return static_cast<usize>(cxx::numeric_limits<isize>::max()) - (align - 1);
@@ -49,24 +51,45 @@ struct Layout {
   from_size_align(usize size, usize align) {
     if (!is_size_align_valid(size, align))
       return Err(LayoutError{});
-    return Ok(Layout{size, align});
+    return Ok(Layout(size, align));
+  }
+
+  // The layout (size, align); the caller guarantees is_size_align_valid.
+  [[nodiscard]] static constexpr Layout from_size_align_unchecked(
+      usize size, usize align,
+      const core::panic::Location &loc = core::panic::Location::caller()) {
+    VELK_HARDENED_CHECK(is_size_align_valid(size, align),
+                        "`Layout::from_size_align_unchecked` of an invalid "
+                        "size and alignment",
+                        loc);
+    return Layout(size, align);
   }
 
   // The layout of one T.
   template <class T> [[nodiscard]] static constexpr Layout of() {
     static_assert(cxx::is_object_v<T>, "only object types have a layout");
-    return Layout{sizeof(T), alignof(T)};
+    return Layout(sizeof(T), alignof(T));
   }
 
+  [[nodiscard]] constexpr usize size() const { return byte_size; }
+  [[nodiscard]] constexpr usize align() const { return alignment; }
+
   // The size rounded up to the alignment: the distance between consecutive
-  // elements of an array of this layout. Cannot overflow for a valid layout.
+  // elements of an array of this layout. Cannot overflow.
   [[nodiscard]] constexpr usize stride() const {
-    return (size + (align - 1)) & ~(align - 1);
+    return (byte_size + (alignment - 1)) & ~(alignment - 1);
   }
 
   friend constexpr bool operator==(Layout a, Layout b) {
-    return a.size == b.size && a.align == b.align;
+    return a.byte_size == b.byte_size && a.alignment == b.alignment;
   }
+
+private:
+  constexpr Layout(usize size, usize align)
+      : byte_size(size), alignment(align) {}
+
+  usize byte_size;
+  usize alignment;
 };
 
 static_assert(sizeof(Layout) == 2 * sizeof(usize));

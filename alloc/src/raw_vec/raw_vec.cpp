@@ -21,9 +21,9 @@ void capacity_overflow(const core::panic::Location &location) {
 Result<Layout, TryReserveError> layout_array(usize capacity, Layout elem) {
   usize bytes;
   if (__builtin_mul_overflow(capacity, elem.stride(), &bytes) ||
-      bytes > Layout::max_size_for_align(elem.align))
+      bytes > Layout::max_size_for_align(elem.align()))
     return Err(TryReserveError::capacity_overflow());
-  return Ok(Layout{bytes, elem.align});
+  return Ok(Layout::from_size_align_unchecked(bytes, elem.align()));
 }
 
 // Tiny buffers waste more in reallocations than they save in memory, so the
@@ -40,8 +40,8 @@ static usize min_non_zero_cap(usize elem_size) {
 Result<RawVecInner, TryReserveError>
 RawVecInner::try_allocate_in(usize capacity, bool zeroed, Layout elem) {
   VELK_TRY_ASSIGN(Layout layout, layout_array(capacity, elem));
-  if (layout.size == 0)
-    return Ok(new_in(elem.align));
+  if (layout.size() == 0)
+    return Ok(new_in(elem.align()));
   u8 *block = zeroed ? alloc::alloc_zeroed(layout) : alloc::alloc(layout);
   if (block == nullptr)
     return Err(TryReserveError::alloc_error(layout));
@@ -69,22 +69,26 @@ grow_block(const RawVecInner &buf, usize new_cap, Layout elem) {
   usize stride = elem.stride();
   usize new_size;
   if (__builtin_mul_overflow(new_cap, stride, &new_size) ||
-      new_size > Layout::max_size_for_align(elem.align))
+      new_size > Layout::max_size_for_align(elem.align()))
     return Err(TryReserveError::capacity_overflow());
   u8 *block;
   // Growth only enlarges, so a current block implies a non-zero new size.
-  if (elem.size != 0 && buf.capacity(elem.size) != 0) {
+  if (elem.size() != 0 && buf.capacity(elem.size()) != 0) {
     // The product was checked when the block was allocated.
-    block = alloc::realloc(buf.as_ptr(),
-                           Layout{buf.capacity(elem.size) * stride, elem.align},
-                           new_size);
+    block =
+        alloc::realloc(buf.as_ptr(),
+                       Layout::from_size_align_unchecked(
+                           buf.capacity(elem.size()) * stride, elem.align()),
+                       new_size);
   } else if (new_size == 0) {
-    return Ok(alloc::dangling(elem.align));
+    return Ok(alloc::dangling(elem.align()));
   } else {
-    block = alloc::alloc(Layout{new_size, elem.align});
+    block =
+        alloc::alloc(Layout::from_size_align_unchecked(new_size, elem.align()));
   }
   if (VELK_UNLIKELY(block == nullptr))
-    return Err(TryReserveError::alloc_error(Layout{new_size, elem.align}));
+    return Err(TryReserveError::alloc_error(
+        Layout::from_size_align_unchecked(new_size, elem.align())));
   return Ok(block);
 }
 
@@ -93,16 +97,16 @@ amortized_capacity(const RawVecInner &buf, usize len, usize additional,
                    Layout elem) {
   // Zero-size elements have unbounded capacity; needing more means the
   // length itself overflowed.
-  if (elem.size == 0)
+  if (elem.size() == 0)
     return Err(TryReserveError::capacity_overflow());
   usize required;
   if (__builtin_add_overflow(len, additional, &required))
     return Err(TryReserveError::capacity_overflow());
   // cap * stride fits a signed word, so doubling cannot wrap.
-  usize new_cap = buf.capacity(elem.size) * 2;
+  usize new_cap = buf.capacity(elem.size()) * 2;
   if (required > new_cap)
     new_cap = required;
-  usize min_cap = min_non_zero_cap(elem.size);
+  usize min_cap = min_non_zero_cap(elem.size());
   if (min_cap > new_cap)
     new_cap = min_cap;
   return Ok(new_cap);
@@ -119,7 +123,7 @@ grow_amortized_in(RawVecInner &buf, usize len, usize additional, Layout elem) {
 
 static Result<Unit, TryReserveError>
 grow_exact_in(RawVecInner &buf, usize len, usize additional, Layout elem) {
-  if (elem.size == 0)
+  if (elem.size() == 0)
     return Err(TryReserveError::capacity_overflow());
   usize new_cap;
   if (__builtin_add_overflow(len, additional, &new_cap))
@@ -130,10 +134,11 @@ grow_exact_in(RawVecInner &buf, usize len, usize additional, Layout elem) {
 }
 
 Option<RawVecInner::Allocation> RawVecInner::current_memory(Layout elem) const {
-  if (elem.size == 0 || cap == 0)
+  if (elem.size() == 0 || cap == 0)
     return None;
   // The product was checked when the block was allocated.
-  return Some(Allocation{ptr, Layout{cap * elem.stride(), elem.align}});
+  return Some(Allocation{ptr, Layout::from_size_align_unchecked(
+                                  cap * elem.stride(), elem.align())});
 }
 
 void RawVecInner::grow_one(Layout elem) {
@@ -151,7 +156,7 @@ void RawVecInner::do_reserve_and_handle(usize len, usize additional,
 
 Result<Unit, TryReserveError>
 RawVecInner::try_reserve(usize len, usize additional, Layout elem) {
-  if (!needs_to_grow(len, additional, elem.size))
+  if (!needs_to_grow(len, additional, elem.size()))
     return Ok();
   return grow_amortized_in(*this, len, additional, elem);
 }
@@ -164,7 +169,7 @@ void RawVecInner::reserve_exact(usize len, usize additional, Layout elem) {
 
 Result<Unit, TryReserveError>
 RawVecInner::try_reserve_exact(usize len, usize additional, Layout elem) {
-  if (!needs_to_grow(len, additional, elem.size))
+  if (!needs_to_grow(len, additional, elem.size()))
     return Ok();
   return grow_exact_in(*this, len, additional, elem);
 }
@@ -181,7 +186,7 @@ void RawVecInner::shrink_to_fit(usize new_cap, Layout elem) {
 }
 
 Result<Unit, TryReserveError> RawVecInner::shrink(usize new_cap, Layout elem) {
-  if (new_cap > capacity(elem.size))
+  if (new_cap > capacity(elem.size()))
     core::panicking::panic("Tried to shrink to a larger capacity");
   if (new_cap == cap)
     return Ok();
@@ -190,12 +195,13 @@ Result<Unit, TryReserveError> RawVecInner::shrink(usize new_cap, Layout elem) {
     return Ok();
   if (new_cap == 0) {
     alloc::dealloc(current->ptr, current->layout);
-    *this = new_in(elem.align);
+    *this = new_in(elem.align());
     return Ok();
   }
   // Smaller than the current block, so the product cannot overflow.
-  Layout new_layout{new_cap * elem.stride(), elem.align};
-  u8 *block = alloc::realloc(current->ptr, current->layout, new_layout.size);
+  Layout new_layout =
+      Layout::from_size_align_unchecked(new_cap * elem.stride(), elem.align());
+  u8 *block = alloc::realloc(current->ptr, current->layout, new_layout.size());
   if (block == nullptr)
     return Err(TryReserveError::alloc_error(new_layout));
   ptr = block;
@@ -204,8 +210,9 @@ Result<Unit, TryReserveError> RawVecInner::shrink(usize new_cap, Layout elem) {
 }
 
 void RawVecInner::deallocate(Layout elem) {
-  if (elem.size != 0 && cap != 0)
-    alloc::dealloc(ptr, Layout{cap * elem.stride(), elem.align});
+  if (elem.size() != 0 && cap != 0)
+    alloc::dealloc(ptr, Layout::from_size_align_unchecked(cap * elem.stride(),
+                                                          elem.align()));
 }
 
 } // namespace velk::alloc::raw_vec

@@ -90,7 +90,7 @@ public:
 
   // Ensures capacity - len >= additional, growing amortised when needed.
   void reserve(usize len, usize additional, Layout elem) {
-    if (VELK_UNLIKELY(needs_to_grow(len, additional, elem.size)))
+    if (VELK_UNLIKELY(needs_to_grow(len, additional, elem.size())))
       do_reserve_and_handle(len, additional, elem);
   }
   // The out-of-line half of reserve; errors go to handle_error.

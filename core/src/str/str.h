@@ -3,15 +3,22 @@
 //   constexpr Str greeting = "hello";
 //   greeting.len();           // 5
 //   greeting == Str("hello"); // true
+//   Str arg(argv[1]);         // from a pointer: explicit, never null
 #pragma once
 
 #include "core/src/cxx/bit.h"
 #include "core/src/cxx/compare.h"
 #include "core/src/cxx/type_traits.h"
+#include "core/src/macros/attributes.h"
+#include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 #include "core/src/slice/slice.h"
 
 namespace velk::core::str {
+
+// Panics with "`Str` built from a null pointer"; the out-of-line slow path of
+// Str's pointer constructor.
+[[noreturn]] VELK_EXPORT void from_null_failed(const panic::Location &location);
 
 // Borrowed UTF-8 text. The bytes are valid UTF-8 unless made by
 // `from_utf8_unchecked` from bytes that are not; nothing here checks.
@@ -19,9 +26,24 @@ namespace velk::core::str {
 class Str {
 public:
   constexpr Str() : ptr(""), length(0) {}
-  // From a NUL-terminated string (the terminator is not part of the view).
-  constexpr Str(const char *s) // NOLINT: implicit from literals by design
-      : ptr(s), length(__builtin_strlen(s)) {}
+  // From a string literal, implicitly: the bytes before its terminator (the
+  // first NUL), or the whole array when it holds no NUL.
+  template <usize N>
+  constexpr Str(const char (&s)[N]) // NOLINT: implicit from literals by design
+      : ptr(s), length(array_len(s, N)) {}
+  // From a NUL-terminated string behind a pointer, explicitly. Panics with
+  // "`Str` built from a null pointer" when s is null.
+  // (A template, so that an array, even spelled `Str(array)`, takes the
+  // array constructor and never reads past its end.)
+  template <class P>
+  requires(cxx::is_same_v<P, const char *> ||
+           cxx::is_same_v<
+               P, char *>) explicit constexpr Str(P s,
+                                                  const panic::Location &loc =
+                                                      panic::Location::caller())
+      : ptr(s), length(checked_strlen(s, loc)) {}
+  // A null pointer constant is never a string.
+  Str(decltype(nullptr)) = delete;
   constexpr Str(const char *s, usize len) : ptr(s), length(len) {}
 
   static constexpr Str from_utf8_unchecked(slice::Slice<const u8> bytes) {
@@ -70,6 +92,20 @@ public:
   }
 
 private:
+  // A loop rather than strlen: core calls no C library function, and the
+  // compiler folds it for a literal.
+  static constexpr usize array_len(const char *s, usize n) {
+    usize len = 0;
+    while (len < n && s[len] != '\0')
+      ++len;
+    return len;
+  }
+  static constexpr usize checked_strlen(const char *s,
+                                        const panic::Location &loc) {
+    if (s == nullptr)
+      from_null_failed(loc);
+    return __builtin_strlen(s);
+  }
   static constexpr bool bytes_equal(const char *a, const char *b, usize n) {
     if (cxx::is_constant_evaluated()) {
       for (usize i = 0; i < n; ++i)

@@ -44,18 +44,20 @@ TEST(Layout, FromSizeAlignAcceptsExactlyTheValidPairs) {
     auto r = Layout::from_size_align(c.size, c.align);
     ASSERT_EQ(r.is_ok(), c.valid);
     if (c.valid) {
-      EXPECT_EQ(r.value_ref().size, c.size);
-      EXPECT_EQ(r.value_ref().align, c.align);
+      EXPECT_EQ(r.value_ref().size(), c.size);
+      EXPECT_EQ(r.value_ref().align(), c.align);
     }
   }
 }
 
 TEST(Layout, StrideRoundsUpToTheAlignment) {
-  EXPECT_EQ((Layout{3, 2}.stride()), 4u);
-  EXPECT_EQ((Layout{24, 8}.stride()), 24u);
-  EXPECT_EQ((Layout{0, 16}.stride()), 0u);
-  EXPECT_EQ((Layout{HALF - 8, 8}.stride()), HALF - 8);
-  EXPECT_EQ(Layout::of<uint64_t>(), (Layout{8, alignof(uint64_t)}));
+  EXPECT_EQ((Layout::from_size_align_unchecked(3, 2).stride()), 4u);
+  EXPECT_EQ((Layout::from_size_align_unchecked(24, 8).stride()), 24u);
+  EXPECT_EQ((Layout::from_size_align_unchecked(0, 16).stride()), 0u);
+  EXPECT_EQ((Layout::from_size_align_unchecked(HALF - 8, 8).stride()),
+            HALF - 8);
+  EXPECT_EQ(Layout::of<uint64_t>(),
+            (Layout::from_size_align_unchecked(8, alignof(uint64_t))));
 }
 
 std::string shown(const velk::String &s) {
@@ -75,10 +77,10 @@ TEST(AllocErrors, DisplayAndDebugTexts) {
   EXPECT_EQ(shown(velk::format<"{}">(TryReserveError::capacity_overflow())),
             "memory allocation failed because the computed capacity exceeded "
             "the collection's maximum");
-  EXPECT_EQ(
-      shown(velk::format<"{}">(TryReserveError::alloc_error(Layout{64, 8}))),
-      "memory allocation failed because the memory allocator returned an "
-      "error");
+  EXPECT_EQ(shown(velk::format<"{}">(TryReserveError::alloc_error(
+                Layout::from_size_align_unchecked(64, 8)))),
+            "memory allocation failed because the memory allocator returned an "
+            "error");
 }
 
 TEST(ExchangeMalloc, ZeroSizeIsTheAlignmentAndOthersAllocate) {
@@ -92,8 +94,32 @@ TEST(ExchangeMalloc, ZeroSizeIsTheAlignmentAndOthersAllocate) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % align, 0u);
     for (int i = 0; i < 24; ++i)
       p[i] = static_cast<velk::u8>(i); // writable
-    velk::alloc::alloc::dealloc(p, Layout{24, align});
+    velk::alloc::alloc::dealloc(p,
+                                Layout::from_size_align_unchecked(24, align));
   }
+}
+
+} // namespace
+
+#include "tests/support/panic_report.h"
+
+namespace {
+
+constexpr velk_test::PanicCase UNCHECKED_INVALID[] = {
+    {"align_not_power_of_two",
+     "unsafe precondition violated: `Layout::from_size_align_unchecked` of "
+     "an invalid size and alignment"},
+    {"align_zero", "unsafe precondition violated: "
+                   "`Layout::from_size_align_unchecked` of an invalid size "
+                   "and alignment"},
+    {"size_too_large", "unsafe precondition violated: "
+                       "`Layout::from_size_align_unchecked` of an invalid "
+                       "size and alignment"},
+};
+
+TEST(Layout, UncheckedConstructorChecksInTheCheckedTier) {
+  velk_test::expect_each_run_panics("alloc_alloc_layout_unchecked",
+                                    UNCHECKED_INVALID);
 }
 
 } // namespace

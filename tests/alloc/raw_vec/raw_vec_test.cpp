@@ -24,6 +24,11 @@ using velk::alloc::alloc::TryReserveErrorKind;
 using velk::alloc::raw_vec::layout_array;
 using velk::alloc::raw_vec::RawVecInner;
 
+// A layout the test knows to be valid.
+constexpr Layout L(velk::usize size, velk::usize align) {
+  return Layout::from_size_align_unchecked(size, align);
+}
+
 constexpr usize HALF = usize{1} << 63;
 constexpr usize WORD_MAX = ~usize{0};
 
@@ -31,7 +36,7 @@ constexpr usize WORD_MAX = ~usize{0};
 class Buffer {
 public:
   explicit Buffer(Layout elem)
-      : elem(elem), inner(RawVecInner::new_in(elem.align)) {}
+      : elem(elem), inner(RawVecInner::new_in(elem.align())) {}
   Buffer(Layout elem, usize capacity)
       : elem(elem), inner(RawVecInner::with_capacity(capacity, false, elem)) {}
   ~Buffer() { inner.deallocate(elem); }
@@ -46,21 +51,21 @@ struct GrowthCase {
 };
 
 const GrowthCase GROWTH_CASES[] = {
-    {{1, 1}, {8, 16, 32, 64}}, {{2, 2}, {4, 8, 16}},
-    {{24, 8}, {4, 8, 16, 32}}, {{1024, 8}, {4, 8}},
-    {{1025, 1}, {1, 2, 4, 8}}, {{2048, 8}, {1, 2, 4, 8}},
-    {{3, 2}, {4, 8, 16}}, // stride 4
+    {L(1, 1), {8, 16, 32, 64}}, {L(2, 2), {4, 8, 16}},
+    {L(24, 8), {4, 8, 16, 32}}, {L(1024, 8), {4, 8}},
+    {L(1025, 1), {1, 2, 4, 8}}, {L(2048, 8), {1, 2, 4, 8}},
+    {L(3, 2), {4, 8, 16}}, // stride 4
 };
 
 TEST(RawVecInner, GrowOneDoublesFromTheMinimumForTheElementSize) {
   for (const GrowthCase &c : GROWTH_CASES) {
-    SCOPED_TRACE(testing::Message() << c.elem.size << "/" << c.elem.align);
+    SCOPED_TRACE(testing::Message() << c.elem.size() << "/" << c.elem.align());
     Buffer b(c.elem);
-    EXPECT_EQ(b.inner.capacity(c.elem.size), 0u);
+    EXPECT_EQ(b.inner.capacity(c.elem.size()), 0u);
     for (usize expected : c.capacities) {
       b.inner.grow_one(c.elem);
-      EXPECT_EQ(b.inner.capacity(c.elem.size), expected);
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(b.inner.as_ptr()) % c.elem.align,
+      EXPECT_EQ(b.inner.capacity(c.elem.size()), expected);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(b.inner.as_ptr()) % c.elem.align(),
                 0u);
     }
   }
@@ -82,26 +87,26 @@ const ReserveCase RESERVE_CASES[] = {
 };
 
 TEST(RawVecInner, ReserveAmortisedAndExact) {
-  const Layout elem{4, 4};
+  const Layout elem = L(4, 4);
   for (const ReserveCase &c : RESERVE_CASES) {
     SCOPED_TRACE(testing::Message() << "cap " << c.initial_capacity << " len "
                                     << c.len << " +" << c.additional);
     Buffer amortized(elem, c.initial_capacity);
     amortized.inner.reserve(c.len, c.additional, elem);
-    EXPECT_EQ(amortized.inner.capacity(elem.size), c.amortized);
+    EXPECT_EQ(amortized.inner.capacity(elem.size()), c.amortized);
     Buffer exact(elem, c.initial_capacity);
     exact.inner.reserve_exact(c.len, c.additional, elem);
-    EXPECT_EQ(exact.inner.capacity(elem.size), c.exact);
+    EXPECT_EQ(exact.inner.capacity(elem.size()), c.exact);
   }
 }
 
 TEST(RawVecInner, GrowthKeepsTheContents) {
-  const Layout elem{3, 1};
+  const Layout elem = L(3, 1);
   Buffer b(elem);
   usize filled = 0;
   for (int round = 0; round < 6; ++round) {
     b.inner.reserve(filled, filled + 5, elem);
-    usize cap = b.inner.capacity(elem.size);
+    usize cap = b.inner.capacity(elem.size());
     for (usize i = filled * 3; i < cap * 3; ++i)
       b.inner.as_ptr()[i] = static_cast<velk::u8>(i * 31);
     filled = cap;
@@ -118,29 +123,29 @@ struct LayoutArrayCase {
 };
 
 const LayoutArrayCase LAYOUT_ARRAY_CASES[] = {
-    {0, {8, 8}, false, 0},
-    {5, {3, 2}, false, 20},                    // stride is rounded up
-    {HALF - 1, {1, 1}, false, HALF - 1},       // exactly the maximum
-    {HALF, {1, 1}, true, 0},                   // one past it
-    {(HALF - 8) / 8, {8, 8}, false, HALF - 8}, // max for alignment 8
-    {HALF / 8, {8, 8}, true, 0},
-    {HALF / 2, {8, 8}, true, 0}, // the product wraps
-    {WORD_MAX, {2, 2}, true, 0},
-    {1, {HALF - 4096, 4096}, false, HALF - 4096},
-    {2, {HALF - 4096, 4096}, true, 0},
+    {0, L(8, 8), false, 0},
+    {5, L(3, 2), false, 20},                    // stride is rounded up
+    {HALF - 1, L(1, 1), false, HALF - 1},       // exactly the maximum
+    {HALF, L(1, 1), true, 0},                   // one past it
+    {(HALF - 8) / 8, L(8, 8), false, HALF - 8}, // max for alignment 8
+    {HALF / 8, L(8, 8), true, 0},
+    {HALF / 2, L(8, 8), true, 0}, // the product wraps
+    {WORD_MAX, L(2, 2), true, 0},
+    {1, L(HALF - 4096, 4096), false, HALF - 4096},
+    {2, L(HALF - 4096, 4096), true, 0},
 };
 
 TEST(RawVec, LayoutArrayRejectsSizesPastTheSignedWord) {
   for (const LayoutArrayCase &c : LAYOUT_ARRAY_CASES) {
-    SCOPED_TRACE(testing::Message()
-                 << c.capacity << " x " << c.elem.size << "/" << c.elem.align);
+    SCOPED_TRACE(testing::Message() << c.capacity << " x " << c.elem.size()
+                                    << "/" << c.elem.align());
     auto r = layout_array(c.capacity, c.elem);
     ASSERT_EQ(r.is_err(), c.overflow);
     if (c.overflow) {
       EXPECT_EQ(r.error_ref().kind, TryReserveErrorKind::CapacityOverflow);
     } else {
-      EXPECT_EQ(r.value_ref().size, c.bytes);
-      EXPECT_EQ(r.value_ref().align, c.elem.align);
+      EXPECT_EQ(r.value_ref().size(), c.bytes);
+      EXPECT_EQ(r.value_ref().align(), c.elem.align());
     }
   }
 }
@@ -152,21 +157,21 @@ struct TryReserveCase {
 };
 
 const TryReserveCase TRY_RESERVE_FAILURES[] = {
-    {0, HALF, {1, 1}, TryReserveErrorKind::CapacityOverflow},
-    {0, HALF / 4, {8, 8}, TryReserveErrorKind::CapacityOverflow},
-    {0, WORD_MAX, {1, 1}, TryReserveErrorKind::CapacityOverflow},
+    {0, HALF, L(1, 1), TryReserveErrorKind::CapacityOverflow},
+    {0, HALF / 4, L(8, 8), TryReserveErrorKind::CapacityOverflow},
+    {0, WORD_MAX, L(1, 1), TryReserveErrorKind::CapacityOverflow},
     // Zero-size elements have unbounded capacity: only a length beyond it
     // needs growth, and that is an overflow.
-    {WORD_MAX, 1, {0, 1}, TryReserveErrorKind::CapacityOverflow},
+    {WORD_MAX, 1, L(0, 1), TryReserveErrorKind::CapacityOverflow},
     // Valid layouts that no machine can back.
-    {0, HALF / 2, {1, 1}, TryReserveErrorKind::AllocError},
-    {0, HALF / 16, {8, 8}, TryReserveErrorKind::AllocError},
+    {0, HALF / 2, L(1, 1), TryReserveErrorKind::AllocError},
+    {0, HALF / 16, L(8, 8), TryReserveErrorKind::AllocError},
 };
 
 TEST(RawVecInner, TryReserveReportsAndLeavesTheBufferAlone) {
   for (const TryReserveCase &c : TRY_RESERVE_FAILURES) {
     SCOPED_TRACE(testing::Message() << "+" << c.additional << " of "
-                                    << c.elem.size << "/" << c.elem.align);
+                                    << c.elem.size() << "/" << c.elem.align());
     for (bool exact : {false, true}) {
       Buffer b(c.elem);
       auto r = exact ? b.inner.try_reserve_exact(c.len, c.additional, c.elem)
@@ -178,21 +183,22 @@ TEST(RawVecInner, TryReserveReportsAndLeavesTheBufferAlone) {
         EXPECT_EQ(r.error_ref().layout,
                   layout_array(c.additional, c.elem).value_ref());
       }
-      EXPECT_EQ(b.inner.capacity(c.elem.size),
-                c.elem.size == 0 ? WORD_MAX : 0u);
+      EXPECT_EQ(b.inner.capacity(c.elem.size()),
+                c.elem.size() == 0 ? WORD_MAX : 0u);
     }
   }
 }
 
 TEST(RawVecInner, RefusedGrowthKeepsTheOldBlock) {
-  const Layout elem{1, 1};
+  const Layout elem = L(1, 1);
   Buffer b(elem, 16);
   velk::u8 *before = b.inner.as_ptr();
   std::memset(before, 0x5A, 16);
   auto r = b.inner.try_reserve(16, HALF / 2, elem);
   ASSERT_TRUE(r.is_err());
   EXPECT_EQ(r.error_ref(),
-            TryReserveError::alloc_error(Layout{HALF / 2 + 16, 1}));
+            TryReserveError::alloc_error(
+                Layout::from_size_align_unchecked(HALF / 2 + 16, 1)));
   EXPECT_EQ(b.inner.as_ptr(), before);
   EXPECT_EQ(b.inner.capacity(1), 16u);
   for (int i = 0; i < 16; ++i)
@@ -200,7 +206,7 @@ TEST(RawVecInner, RefusedGrowthKeepsTheOldBlock) {
 }
 
 TEST(RawVecInner, ZeroSizeElementsNeverAllocate) {
-  const Layout elem{0, 8};
+  const Layout elem = L(0, 8);
   auto r = RawVecInner::try_allocate_in(1000, false, elem);
   ASSERT_TRUE(r.is_ok());
   RawVecInner inner = r.value_ref();
@@ -213,7 +219,7 @@ TEST(RawVecInner, ZeroSizeElementsNeverAllocate) {
 }
 
 TEST(RawVecInner, AllocateInZeroesOnRequest) {
-  const Layout elem{8, 8};
+  const Layout elem = L(8, 8);
   Buffer b(elem);
   auto r = RawVecInner::try_allocate_in(64, true, elem);
   ASSERT_TRUE(r.is_ok());
@@ -228,14 +234,15 @@ TEST(RawVecInner, EmptyBufferHoldsTheAlignment) {
     RawVecInner inner = RawVecInner::new_in(align);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(inner.as_ptr()), align);
     EXPECT_EQ(inner.capacity(1), 0u);
-    auto r = RawVecInner::try_allocate_in(0, false, Layout{16, align});
+    auto r = RawVecInner::try_allocate_in(
+        0, false, Layout::from_size_align_unchecked(16, align));
     ASSERT_TRUE(r.is_ok());
     EXPECT_EQ(reinterpret_cast<uintptr_t>(r.value_ref().as_ptr()), align);
   }
 }
 
 TEST(RawVecInner, ShrinkReallocatesOrFrees) {
-  const Layout elem{8, 8};
+  const Layout elem = L(8, 8);
   Buffer b(elem, 32);
   for (usize i = 0; i < 32 * 8; ++i)
     b.inner.as_ptr()[i] = static_cast<velk::u8>(i);
@@ -255,9 +262,11 @@ TEST(TryReserveError, DisplayTexts) {
   EXPECT_EQ(TryReserveError::capacity_overflow().message(),
             velk::Str("memory allocation failed because the computed capacity "
                       "exceeded the collection's maximum"));
-  EXPECT_EQ(TryReserveError::alloc_error(Layout{8, 8}).message(),
-            velk::Str("memory allocation failed because the memory allocator "
-                      "returned an error"));
+  EXPECT_EQ(
+      TryReserveError::alloc_error(Layout::from_size_align_unchecked(8, 8))
+          .message(),
+      velk::Str("memory allocation failed because the memory allocator "
+                "returned an error"));
 }
 
 // Drops the notes a sanitizer runtime writes when a huge request fails

@@ -26,6 +26,8 @@ const CharCase CHAR_CASES[] = {
     {U'\u00E9', "\u00E9"},
     {U'\u07FF', "\u07FF"},
     {U'\u0800', "\u0800"},
+    {U'\uD7FF', "\uD7FF"}, // the last scalar value below the surrogates
+    {U'\uE000', "\uE000"}, // the first above them
     {U'\uFFFD', "\uFFFD"},
     {U'\uFFFF', "\uFFFF"},
     {U'\U00010000', "\U00010000"},
@@ -57,7 +59,7 @@ TEST(String, PushStrAppendsAndGrows) {
   const char *pieces[] = {"", "ab", "cde", "\u00E9\u4E2D", "0123456789abcdef"};
   for (int round = 0; round < 4; ++round) {
     for (const char *p : pieces) {
-      s.push_str(p);
+      s.push_str(velk::Str(p));
       oracle += p;
       ASSERT_EQ(text(s), oracle);
       ASSERT_GE(s.capacity(), s.len());
@@ -115,6 +117,25 @@ TEST(String, TruncateInsideACharacterPanics) {
   EXPECT_THAT(r.stderr_text,
               testing::HasSubstr(
                   ":\nassertion failed: self.is_char_boundary(new_len)\n"));
+}
+
+} // namespace
+
+#include "tests/support/panic_report.h"
+
+namespace {
+
+// The values around the scalar ranges that are not characters.
+constexpr velk_test::PanicCase PUSH_INVALID[] = {
+    {"D800", "`String::push` of a value that is not a Unicode scalar value"},
+    {"DFFF", "`String::push` of a value that is not a Unicode scalar value"},
+    {"110000", "`String::push` of a value that is not a Unicode scalar value"},
+    {"FFFFFFFF",
+     "`String::push` of a value that is not a Unicode scalar value"},
+};
+
+TEST(String, PushOfANonScalarValuePanics) {
+  velk_test::expect_each_run_panics("alloc_string_push_invalid", PUSH_INVALID);
 }
 
 } // namespace

@@ -82,7 +82,8 @@ TEST(FormatterPad, HandWorkedCases) {
     SCOPED_TRACE(testing::Message()
                  << std::hex << c.flags << std::dec << " width " << c.width
                  << " precision " << c.precision);
-    EXPECT_EQ(pad(c.input, options(c.flags, c.width, c.precision)), c.expected);
+    EXPECT_EQ(pad(velk::Str(c.input), options(c.flags, c.width, c.precision)),
+              c.expected);
   }
 }
 
@@ -104,10 +105,11 @@ TEST(FormatterPad, AsciiMatchesSnprintf) {
           SCOPED_TRACE(testing::Message()
                        << '"' << s << "\" width " << width << " precision "
                        << precision << (left ? " left" : " right"));
-          EXPECT_EQ(pad(s, options(fl, static_cast<uint16_t>(width),
-                                   static_cast<uint16_t>(
-                                       precision < 0 ? 0 : precision))),
-                    expected);
+          EXPECT_EQ(
+              pad(velk::Str(s), options(fl, static_cast<uint16_t>(width),
+                                        static_cast<uint16_t>(
+                                            precision < 0 ? 0 : precision))),
+              expected);
         }
       }
     }
@@ -284,7 +286,9 @@ TEST(FormatterPadIntegral, HandWorkedCases) {
     SCOPED_TRACE(c.expected);
     StringSink sink;
     fmt::Formatter f(fmt::Write::from(sink), options(c.flags, c.width));
-    ASSERT_TRUE(f.pad_integral(c.nonneg, c.prefix, c.digits).is_ok());
+    ASSERT_TRUE(
+        f.pad_integral(c.nonneg, velk::Str(c.prefix), velk::Str(c.digits))
+            .is_ok());
     EXPECT_EQ(sink.out, c.expected);
     // Zero padding changes the options only while it writes.
     EXPECT_EQ(f.options(), options(c.flags, c.width));
@@ -330,7 +334,8 @@ TEST(FormatterPadIntegral, MatchesSnprintf) {
             fmt::Write::from(sink),
             options(form.fl | SPACE | W, static_cast<uint16_t>(width)));
         ASSERT_TRUE(
-            f.pad_integral(v >= 0, form.hex ? "0x" : "", digits).is_ok());
+            f.pad_integral(v >= 0, velk::Str(form.hex ? "0x" : ""), digits)
+                .is_ok());
         EXPECT_EQ(sink.out, expected);
       }
     }
@@ -376,7 +381,7 @@ TEST(FormatterPadFormattedParts, HandWorkedCases) {
     SCOPED_TRACE(c.expected);
     StringSink sink;
     fmt::Formatter f(fmt::Write::from(sink), options(c.flags, c.width));
-    fmt::FormattedParts fp{c.sign, {parts.data(), parts.size()}};
+    fmt::FormattedParts fp{velk::Str(c.sign), {parts.data(), parts.size()}};
     ASSERT_TRUE(f.pad_formatted_parts(fp).is_ok());
     EXPECT_EQ(sink.out, c.expected);
     EXPECT_EQ(f.options(), options(c.flags, c.width));

@@ -47,7 +47,9 @@ struct Wrapper {
 } // namespace
 
 template <> struct velk::core::fmt::Display<Tracked> {
-  static Result fmt(const Tracked &t, Formatter &f) { return f.pad(t.text); }
+  static Result fmt(const Tracked &t, Formatter &f) {
+    return f.pad(velk::Str(t.text));
+  }
 };
 template <> struct velk::core::fmt::Display<Stateless> {
   static Result fmt(const Stateless &, Formatter &f) { return f.pad("none"); }

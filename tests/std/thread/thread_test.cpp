@@ -79,7 +79,7 @@ TEST_F(ThreadName, OwnNameElseMainElseNone) {
     main_thread::MAIN.store(c.main);
     velk::Option<String> own;
     if (c.own != nullptr)
-      own = Some(String::from(c.own));
+      own = Some(String::from(velk::Str(c.own)));
     Thread t =
         Thread::new_(id_of(ID), static_cast<velk::Option<String> &&>(own));
     EXPECT_EQ(t.id(), id_of(ID));

@@ -33,8 +33,9 @@ void ErrorObject::release() {
   vtable->drop_in_place(object);
   // A zero-size value never had a block of its own.
   if (vtable->size != 0)
-    alloc::alloc::dealloc(object,
-                          alloc::alloc::Layout{vtable->size, vtable->align});
+    alloc::alloc::dealloc(
+        object, alloc::alloc::Layout::from_size_align_unchecked(vtable->size,
+                                                                vtable->align));
   object = nullptr;
 }
 

@@ -5,12 +5,12 @@ namespace velk::std::sys::alloc {
 
 void *realloc_fallback(void *ptr, velk::alloc::alloc::Layout old,
                        usize new_size) {
-  void *fresh = __rdl_alloc(new_size, old.align);
+  void *fresh = __rdl_alloc(new_size, old.align());
   if (fresh == nullptr)
     return nullptr;
-  usize keep = old.size < new_size ? old.size : new_size;
+  usize keep = old.size() < new_size ? old.size() : new_size;
   __builtin_memcpy(fresh, ptr, keep);
-  __rdl_dealloc(ptr, old.size, old.align);
+  __rdl_dealloc(ptr, old.size(), old.align());
   return fresh;
 }
 

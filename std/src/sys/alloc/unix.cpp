@@ -44,7 +44,9 @@ void *__rdl_realloc(void *ptr, usize old_size, usize align, usize new_size) {
   if (sys_alloc::fits_min_align(new_size, align))
     return ::realloc(ptr, new_size);
   return sys_alloc::realloc_fallback(
-      ptr, velk::alloc::alloc::Layout{old_size, align}, new_size);
+      ptr,
+      velk::alloc::alloc::Layout::from_size_align_unchecked(old_size, align),
+      new_size);
 }
 
 } // extern "C"

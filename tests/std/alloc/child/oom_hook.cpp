@@ -12,7 +12,7 @@ namespace {
 void hook(velk::alloc::alloc::Layout layout) {
   char line[80];
   int n = std::snprintf(line, sizeof line, "hook saw size %zu align %zu\n",
-                        layout.size, layout.align);
+                        layout.size(), layout.align());
   (void)!write(2, line, static_cast<size_t>(n));
 }
 

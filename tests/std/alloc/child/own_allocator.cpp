@@ -93,7 +93,7 @@ void try_reserve_refused() {
   if (r.is_err()) {
     velk::Str m = r.error_ref().message();
     std::printf("error %.*s; size %zu\n", static_cast<int>(m.len()), m.as_ptr(),
-                r.error_ref().layout.size);
+                r.error_ref().layout.size());
   }
   std::printf("after capacity %zu len %zu first %u\n", v.capacity(), v.len(),
               v.as_slice().get_unchecked(0));

@@ -36,7 +36,7 @@ static constexpr alloc::alloc::Layout ENTRY = alloc::alloc::Layout::of<Entry>();
 
 static alloc::raw_vec::RawVecInner as_raw_vec(const Dtors &d) {
   if (d.ptr == nullptr)
-    return alloc::raw_vec::RawVecInner::new_in(ENTRY.align);
+    return alloc::raw_vec::RawVecInner::new_in(ENTRY.align());
   return alloc::raw_vec::RawVecInner::from_raw_parts(cxx::bit_cast<u8 *>(d.ptr),
                                                      d.cap);
 }
@@ -46,7 +46,7 @@ static void push(Dtors &d, Entry entry) {
     alloc::raw_vec::RawVecInner raw = as_raw_vec(d);
     raw.grow_one(ENTRY);
     d.ptr = cxx::bit_cast<Entry *>(raw.as_ptr());
-    d.cap = raw.capacity(ENTRY.size);
+    d.cap = raw.capacity(ENTRY.size());
   }
   d.ptr[d.len++] = entry;
 }
