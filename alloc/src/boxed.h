@@ -53,8 +53,8 @@ public:
   requires cxx::is_constructible_v<T, Args &&...>
   [[nodiscard]] static Box make(Args &&...args) {
     void *place = alloc::exchange_malloc(detail::BOXED_SIZE<T>, alignof(T));
-    alloc::BlockGuard guard(place,
-                            alloc::Layout{detail::BOXED_SIZE<T>, alignof(T)});
+    alloc::BlockGuard guard(place, alloc::Layout::from_size_align_unchecked(
+                                       detail::BOXED_SIZE<T>, alignof(T)));
     T *value;
     if constexpr (sizeof...(Args) == 0 && cxx::is_empty_v<T>)
       value = ::new (place) T; // no storage to zero

@@ -3,8 +3,8 @@
 // throws or panics.
 //
 //   void* place = alloc::exchange_malloc(size, align);
-//   alloc::BlockGuard guard(place, Layout{size, align});
-//   T* value = ::new (place) T(args...); // a throw frees the block
+//   alloc::BlockGuard guard(place, Layout::from_size_align_unchecked(size,
+//   align)); T* value = ::new (place) T(args...); // a throw frees the block
 //   guard.release();                     // the object owns it now
 #pragma once
 
@@ -22,7 +22,7 @@ public:
   BlockGuard(const BlockGuard &) = delete;
   BlockGuard &operator=(const BlockGuard &) = delete;
   ~BlockGuard() {
-    if (ptr != nullptr && layout.size != 0)
+    if (ptr != nullptr && layout.size() != 0)
       alloc::dealloc(ptr, layout);
   }
 
