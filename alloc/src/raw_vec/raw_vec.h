@@ -325,7 +325,8 @@ private:
     usize cap = capacity();
     if (cap != 0)
       alloc::dealloc(inner.as_ptr(),
-                     Layout{cap * elem().stride(), elem().align});
+                     Layout::from_size_align_unchecked(cap * elem().stride(),
+                                                       elem().align()));
   }
 
   // Moves the first `len` elements into a fresh block of exactly `new_cap`
