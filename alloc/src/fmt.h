@@ -78,7 +78,7 @@ format_erased(const core::fmt::format_string::SpecHead &spec,
 // Renders the tables at `spec` over `args` into a new string. Keyed on the
 // argument types, never on the string.
 template <class... P>
-[[nodiscard]] VELK_NOIPA string::String
+[[nodiscard]] VELK_NOIPA VELK_HIDDEN string::String
 format_by(const core::fmt::format_string::SpecHead &spec, P... args) {
   namespace fs = core::fmt::format_string;
   fs::ListRoom<sizeof...(P)> list;

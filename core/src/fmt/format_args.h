@@ -296,7 +296,7 @@ concept Implements = requires(const T &v, Formatter &f) {
 };
 
 template <template <class> class Tr, class T>
-Result call_trait(const void *value, Formatter &f) {
+VELK_HIDDEN Result call_trait(const void *value, Formatter &f) {
   const T &v = *static_cast<const T *>(value);
   if constexpr (AsText<T>::value)
     return Tr<Str>::fmt(text_of(v, sizeof(T)), f);
@@ -448,7 +448,7 @@ struct ErasedArg {
 // alone: a kind the type does not support never reaches here, the format
 // string's check saw to that.
 template <class T>
-rt::Argument custom_argument(const void *value, EntryKind k) {
+VELK_HIDDEN rt::Argument custom_argument(const void *value, EntryKind k) {
   switch (k) {
   case EntryKind::Display:
     if constexpr (can_format<Display, T>)
@@ -569,8 +569,8 @@ template <usize N> struct ListRoom {
 // The argument list of the tables at `spec` over `args`, which it borrows,
 // in `list`. Keyed on the argument types, never on the string.
 template <class... A>
-VELK_NOIPA Arguments fill_by(const SpecHead &spec, rt::Argument *list,
-                             const A &...args) {
+VELK_NOIPA VELK_HIDDEN Arguments fill_by(const SpecHead &spec,
+                                         rt::Argument *list, const A &...args) {
   if constexpr (sizeof...(A) == 0) {
     return fill_erased(spec, nullptr, list);
   } else {
@@ -582,7 +582,8 @@ VELK_NOIPA Arguments fill_by(const SpecHead &spec, rt::Argument *list,
 // Renders the tables at `spec` over `args` into `sink`. Keyed on the
 // argument types, never on the string.
 template <class... P>
-VELK_NOIPA Result write_by(Write sink, const SpecHead &spec, P... args) {
+VELK_NOIPA VELK_HIDDEN Result write_by(Write sink, const SpecHead &spec,
+                                       P... args) {
   ListRoom<sizeof...(P)> list;
   if constexpr (sizeof...(P) == 0) {
     return write_erased(sink, spec, nullptr, list.items);

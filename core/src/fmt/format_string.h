@@ -86,27 +86,47 @@ struct PlaceholderSpec {
 // The parse of a format string of N bytes (terminator included) for NARGS
 // arguments. Piece k is the literal text before placeholder k; a last piece
 // holds the text after the last placeholder when it is not empty.
-template <usize N> struct Parsed {
+struct ParseHead {
   ParseError error = ParseError::None;
   usize error_at = 0;
-  char text[N] = {};
   usize text_len = 0;
+  usize piece_count = 0;
+  usize placeholder_count = 0;
+};
+
+template <usize N> struct Parsed : ParseHead {
+  char text[N] = {};
   usize piece_start[N] = {};
   usize piece_len[N] = {};
-  usize piece_count = 0;
   PlaceholderSpec placeholders[N] = {};
-  usize placeholder_count = 0;
+};
+
+// Where the parser writes: the counts and the arrays of a `Parsed<N>`. The
+// parser itself is one class for every length and argument count, so each
+// format string costs an evaluation, not the instantiation of a parser.
+struct ParseOut {
+  ParseHead &head;
+  char *text;
+  usize *piece_start;
+  usize *piece_len;
+  PlaceholderSpec *placeholders;
+  // One flag per argument: used by some placeholder.
+  bool *used;
 };
 
 inline constexpr usize MAX_COUNT = 0xFFFF;
 
-template <usize N, usize NARGS> class Parser {
+class Parser {
 public:
-  constexpr explicit Parser(const char *s) : src(s) {}
+  // Parses the `length` bytes at `s` for `arg_count` arguments into `dest`.
+  constexpr Parser(const char *s, usize length, usize arg_count, ParseOut dest)
+      : src(s), len(length), nargs(arg_count), out(dest.head), text(dest.text),
+        piece_start(dest.piece_start), piece_len(dest.piece_len),
+        placeholders(dest.placeholders), used(dest.used) {}
 
-  constexpr Parsed<N> run() {
+  constexpr void run() {
     usize piece_from = 0;
-    while (pos < LEN) {
+    while (pos < len) {
       char c = src[pos];
       if (c == '{' && peek(1) == '{') {
         push_text('{');
@@ -115,12 +135,13 @@ public:
         push_text('}');
         pos += 2;
       } else if (c == '}') {
-        return fail(ParseError::UnmatchedClose);
+        fail(ParseError::UnmatchedClose);
+        return;
       } else if (c == '{') {
         push_piece(piece_from);
         ++pos;
         if (!placeholder())
-          return out;
+          return;
         piece_from = out.text_len;
       } else {
         push_text(c);
@@ -129,39 +150,36 @@ public:
     }
     if (out.text_len > piece_from)
       push_piece(piece_from);
-    for (usize i = 0; i < NARGS; ++i) {
+    for (usize i = 0; i < nargs; ++i) {
       if (!used[i]) {
-        pos = LEN;
-        return fail(ParseError::TooManyArguments);
+        pos = len;
+        fail(ParseError::TooManyArguments);
+        return;
       }
     }
-    return out;
   }
 
 private:
-  static constexpr usize LEN = N - 1;
-
   [[nodiscard]] constexpr char peek(usize ahead) const {
-    return pos + ahead < LEN ? src[pos + ahead] : '\0';
+    return pos + ahead < len ? src[pos + ahead] : '\0';
   }
   [[nodiscard]] constexpr bool at(char c) const {
-    return pos < LEN && src[pos] == c;
+    return pos < len && src[pos] == c;
   }
-  constexpr Parsed<N> fail(ParseError e) {
+  constexpr void fail(ParseError e) {
     if (out.error == ParseError::None) {
       out.error = e;
       out.error_at = pos;
     }
-    return out;
   }
   constexpr bool failed(ParseError e) {
     fail(e);
     return false;
   }
-  constexpr void push_text(char c) { out.text[out.text_len++] = c; }
+  constexpr void push_text(char c) { text[out.text_len++] = c; }
   constexpr void push_piece(usize from) {
-    out.piece_start[out.piece_count] = from;
-    out.piece_len[out.piece_count] = out.text_len - from;
+    piece_start[out.piece_count] = from;
+    piece_len[out.piece_count] = out.text_len - from;
     ++out.piece_count;
   }
 
@@ -175,7 +193,7 @@ private:
   // Decimal digits at pos; saturates far above any valid value.
   constexpr usize integer() {
     usize v = 0;
-    while (pos < LEN && is_digit(src[pos])) {
+    while (pos < len && is_digit(src[pos])) {
       if (v < (usize{1} << 40))
         v = v * 10 + static_cast<usize>(src[pos] - '0');
       ++pos;
@@ -190,11 +208,11 @@ private:
     usize len;
   };
   [[nodiscard]] constexpr Decoded decode_at(usize i) const {
-    if (i >= LEN)
+    if (i >= len)
       return {0, 0};
     u8 b = static_cast<u8>(src[i]);
     usize n = b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    if (n == 0 || b >= 0xF5 || i + n > LEN)
+    if (n == 0 || b >= 0xF5 || i + n > len)
       return {0, 0};
     u32 v = n == 1 ? b : n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 7u);
     for (usize k = 1; k < n; ++k) {
@@ -219,7 +237,7 @@ private:
   }
 
   constexpr bool use_arg(usize i, ParseError out_of_range) {
-    if (i >= NARGS)
+    if (i >= nargs)
       return failed(out_of_range);
     used[i] = true;
     return true;
@@ -232,7 +250,7 @@ private:
     if (at('$')) {
       ++pos;
       c = CountSpec{CountKind::Param, v};
-      if (v >= NARGS) {
+      if (v >= nargs) {
         pos = start;
         return failed(ParseError::CountPositionOutOfRange);
       }
@@ -252,10 +270,10 @@ private:
     PlaceholderSpec ph;
     bool explicit_position = false;
     usize position_at = pos;
-    if (pos < LEN && is_digit(src[pos])) {
+    if (pos < len && is_digit(src[pos])) {
       ph.arg = integer();
       explicit_position = true;
-    } else if (pos < LEN && is_ident_start(src[pos])) {
+    } else if (pos < len && is_ident_start(src[pos])) {
       return failed(ParseError::NamedArgument);
     }
     bool precision_star = false;
@@ -264,25 +282,25 @@ private:
       if (!spec(ph, precision_star))
         return false;
     }
-    if (pos >= LEN)
+    if (pos >= len)
       return failed(ParseError::UnclosedOpen);
     if (!at('}'))
       return failed(ParseError::InvalidSpec);
     ++pos;
 
     if (precision_star) {
-      if (next_arg >= NARGS)
+      if (next_arg >= nargs)
         return failed(ParseError::TooFewArguments);
       ph.precision = CountSpec{CountKind::Param, next_arg};
       used[next_arg++] = true;
     }
     if (explicit_position) {
-      if (ph.arg >= NARGS) {
+      if (ph.arg >= nargs) {
         pos = position_at;
         return failed(ParseError::PositionOutOfRange);
       }
     } else {
-      if (next_arg >= NARGS)
+      if (next_arg >= nargs)
         return failed(ParseError::TooFewArguments);
       ph.arg = next_arg++;
     }
@@ -291,7 +309,7 @@ private:
       ph.flags |= flags::WIDTH;
     if (precision_star || ph.precision.kind != CountKind::Implied)
       ph.flags |= flags::PRECISION;
-    out.placeholders[out.placeholder_count++] = ph;
+    placeholders[out.placeholder_count++] = ph;
     return true;
   }
 
@@ -299,11 +317,11 @@ private:
   constexpr bool spec(PlaceholderSpec &ph, bool &precision_star) {
     Decoded first = decode_at(pos);
     if (first.len != 0 && first.scalar != '{' && first.scalar != '}' &&
-        pos + first.len < LEN && is_align(src[pos + first.len])) {
+        pos + first.len < len && is_align(src[pos + first.len])) {
       ph.flags = (ph.flags & ~(flags::FILL_MASK | flags::ALIGN_MASK)) |
                  first.scalar | align_bits(src[pos + first.len]);
       pos += first.len + 1;
-    } else if (pos < LEN && is_align(src[pos])) {
+    } else if (pos < len && is_align(src[pos])) {
       ph.flags = (ph.flags & ~flags::ALIGN_MASK) | align_bits(src[pos]);
       ++pos;
     }
@@ -322,12 +340,12 @@ private:
       ph.flags |= flags::SIGN_AWARE_ZERO_PAD;
       ++pos;
     }
-    if (pos < LEN && is_digit(src[pos])) {
+    if (pos < len && is_digit(src[pos])) {
       if (!count(ph.width))
         return false;
-    } else if (pos < LEN && is_ident_start(src[pos])) {
+    } else if (pos < len && is_ident_start(src[pos])) {
       usize ident = pos;
-      while (pos < LEN && (is_ident_start(src[pos]) || is_digit(src[pos])))
+      while (pos < len && (is_ident_start(src[pos]) || is_digit(src[pos])))
         ++pos;
       bool named_count = at('$');
       pos = ident;
@@ -339,10 +357,10 @@ private:
       if (at('*')) {
         precision_star = true;
         ++pos;
-      } else if (pos < LEN && is_digit(src[pos])) {
+      } else if (pos < len && is_digit(src[pos])) {
         if (!count(ph.precision))
           return false;
-      } else if (pos < LEN && is_ident_start(src[pos])) {
+      } else if (pos < len && is_ident_start(src[pos])) {
         return failed(ParseError::NamedArgument);
       } else {
         return failed(ParseError::MissingPrecision);
@@ -364,7 +382,7 @@ private:
       pos += 2;
       return true;
     }
-    while (pos < LEN && (is_ident_start(src[pos]) || is_digit(src[pos])))
+    while (pos < len && (is_ident_start(src[pos]) || is_digit(src[pos])))
       ++pos;
     usize n = pos - start;
     if (n == 0)
@@ -401,17 +419,29 @@ private:
   }
 
   const char *src;
+  usize len;
+  usize nargs;
+  ParseHead &out;
+  char *text;
+  usize *piece_start;
+  usize *piece_len;
+  PlaceholderSpec *placeholders;
+  bool *used;
   usize pos = 0;
   usize next_arg = 0;
-  bool used[NARGS + 1] = {};
-  Parsed<N> out;
 };
 
 // Parses `s` for `nargs` arguments; the result names the first error and the
 // byte offset where it was found.
 template <usize N, usize NARGS>
 [[nodiscard]] constexpr Parsed<N> parse(const FormatString<N> &s) {
-  return Parser<N, NARGS>(s.text).run();
+  Parsed<N> out;
+  bool used[NARGS + 1] = {};
+  Parser(s.text, N - 1, NARGS,
+         ParseOut{out, out.text, out.piece_start, out.piece_len,
+                  out.placeholders, used})
+      .run();
+  return out;
 }
 
 // Makes a parse error a compile error with a readable message; the error's

@@ -115,7 +115,7 @@ template <class W> constexpr bool batched_fill_of() {
     return false;
 }
 
-template <class W> struct WriteThunks {
+template <class W> struct VELK_HIDDEN WriteThunks {
   static Result write_str(void *self, Str s) {
     return static_cast<W *>(self)->write_str(s);
   }

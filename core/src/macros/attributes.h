@@ -27,3 +27,8 @@
 #else
 #define VELK_NOIPA [[gnu::noipa]]
 #endif
+
+// Keeps a symbol out of the dynamic symbol table of whatever object it is
+// compiled into: for code a program's objects instantiate that no other
+// object needs to find, such as the builders behind format strings.
+#define VELK_HIDDEN [[gnu::visibility("hidden")]]
