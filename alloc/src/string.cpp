@@ -45,7 +45,7 @@ Option<Char> String::pop() {
   for (usize i = start + 1; i < n; ++i)
     value = (value << 6) | (bytes[i] & 0x3F);
   vec.truncate(start);
-  return Some(static_cast<Char>(value));
+  return Some(core::char_::from_u32_unchecked(value));
 }
 
 void String::truncate(usize new_len, const core::panic::Location &loc) {

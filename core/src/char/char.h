@@ -2,6 +2,9 @@
 // keyword, so this module's namespace is `char_`.)
 #pragma once
 
+#include "core/src/macros/hardened.h"
+#include "core/src/option.h"
+#include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 
 namespace velk {
@@ -17,6 +20,26 @@ inline constexpr Char REPLACEMENT_CHARACTER = U'\uFFFD';
 
 [[nodiscard]] constexpr bool is_scalar_value(u32 v) {
   return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
+}
+
+// The character with code point `v`, or None when v is above U+10FFFF or a
+// surrogate.
+[[nodiscard]] constexpr Option<Char> from_u32(u32 v) {
+  if (!is_scalar_value(v))
+    return None;
+  return Some(static_cast<Char>(v));
+}
+
+// The character with code point `v`; the caller guarantees is_scalar_value
+// (checked in the checked tier).
+[[nodiscard]] constexpr Char
+from_u32_unchecked(u32 v,
+                   const panic::Location &loc = panic::Location::caller()) {
+  VELK_HARDENED_CHECK(is_scalar_value(v),
+                      "`char_::from_u32_unchecked` of a value that is not a "
+                      "Unicode scalar value",
+                      loc);
+  return static_cast<Char>(v);
 }
 
 // Number of bytes the UTF-8 encoding of c takes (1 to 4).
