@@ -88,9 +88,8 @@ static core::fmt::Result string_write_fmt(void *self, const Arguments &args) {
                                       args);
 }
 
-// The string only collects bytes, so padding may come in runs.
 static constexpr core::fmt::WriteVTable STRING_VTABLE = {
-    &string_write_str, &string_write_char, &string_write_fmt, true};
+    &string_write_str, &string_write_char, &string_write_fmt};
 
 core::fmt::Write string_sink(String &s) {
   return core::fmt::Write{&s, &STRING_VTABLE};
@@ -162,7 +161,6 @@ namespace {
 class Staged {
 public:
   static constexpr usize STACK_LEN = 128;
-  static constexpr bool BATCHED_FILL = true;
 
   Staged(String &target, usize capacity) : out(target), cap(capacity) {}
 

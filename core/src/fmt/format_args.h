@@ -666,10 +666,18 @@ template <FormatString S, class W, class... A>
   if constexpr (!format_string::checked<S, A...>()) {
     return Result(Err(Error{}));
   } else {
-    return format_string::write_by<format_string::Pass<A>...>(
-        format_string::as_write(sink),
-        format_string::SPEC<S, sizeof...(A)>.head,
-        format_string::pass(args)...);
+    Write out = format_string::as_write(sink);
+    if constexpr (detail::batched_fill_of<cxx::remove_cvref_t<W>>()) {
+      Write inner = out;
+      out = Write::collecting(inner);
+      return format_string::write_by<format_string::Pass<A>...>(
+          out, format_string::SPEC<S, sizeof...(A)>.head,
+          format_string::pass(args)...);
+    } else {
+      return format_string::write_by<format_string::Pass<A>...>(
+          out, format_string::SPEC<S, sizeof...(A)>.head,
+          format_string::pass(args)...);
+    }
   }
 }
 

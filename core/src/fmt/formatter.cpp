@@ -48,10 +48,24 @@ Result default_write_fmt(Write sink, const Arguments &args) {
   return core::fmt::write(sink, args);
 }
 
+// A collecting sink forwards each operation to the `Write` it wraps.
+static Result collecting_write_str(void *self, Str s) {
+  return static_cast<Write *>(self)->write_str(s);
+}
+static Result collecting_write_char(void *self, Char c) {
+  return static_cast<Write *>(self)->write_char(c);
+}
+static Result collecting_write_fmt(void *self, const Arguments &args) {
+  return static_cast<Write *>(self)->write_fmt(args);
+}
+
+const WriteVTable COLLECTING_VTABLE = {
+    &collecting_write_str, &collecting_write_char, &collecting_write_fmt};
+
 Result Formatter::write_fill(u16 count) {
   if (count == 0)
     return Ok();
-  if (buf.vtable->batched_fill)
+  if (buf.vtable == &COLLECTING_VTABLE)
     return write_fill_runs(count);
   Char c = fill();
   for (u16 i = 0; i < count; ++i)

@@ -22,8 +22,10 @@
 //
 // Padding reaches a sink as one `write_char` per fill character. A sink that
 // only collects the bytes, and so cannot tell how they were split, may
-// declare `static constexpr bool BATCHED_FILL = true;`: it then receives
-// padding as `write_str` calls of up to 64 bytes of fill characters.
+// declare `static constexpr bool BATCHED_FILL = true;`: rendered through
+// `velk::write`, it then receives padding as `write_str` calls of up to 64
+// bytes of fill characters. A `Write` borrowed with `Write::from` keeps one
+// `write_char` per fill character; `Write::collecting` wraps it to batch.
 //
 // `args` normally comes from a format string checked at compile time:
 // `velk::write<"x = {:>8}">(out, x)` (core/src/fmt/format_args.h).
@@ -43,18 +45,16 @@
 
 namespace velk::core::fmt {
 
-// The operation table of a sink, in this fixed order. `write_str` is the one
-// operation an implementation must supply; `default_write_char` and
-// `default_write_fmt` fill the other two slots otherwise. After the
-// operations, whether the sink takes padding in runs (see the file comment);
-// a table that does not say so gets one write_char per fill character.
+// The operation table of a sink, in this fixed order, and nothing else:
+// compiled code reads it. `write_str` is the one operation an implementation
+// must supply; `default_write_char` and `default_write_fmt` fill the other two
+// slots otherwise.
 struct WriteVTable {
   Result (*write_str)(void *self, Str s);
   Result (*write_char)(void *self, Char c);
   Result (*write_fmt)(void *self, const Arguments &args);
-  bool batched_fill = false;
 };
-static_assert(sizeof(WriteVTable) == 4 * sizeof(void *));
+static_assert(sizeof(WriteVTable) == 3 * sizeof(void *));
 static_assert(offsetof(WriteVTable, write_str) == 0);
 static_assert(offsetof(WriteVTable, write_char) == sizeof(void *));
 static_assert(offsetof(WriteVTable, write_fmt) == 2 * sizeof(void *));
@@ -69,6 +69,13 @@ struct Write {
   // `Result write_char(Char)` and `Result write_fmt(const Arguments&)`.
   template <class W> [[nodiscard]] static constexpr Write from(W &sink);
 
+  // `inner` as a sink that takes padding in runs: every operation forwards
+  // to `inner` unchanged, but the padding operations write fill characters
+  // as `write_str` calls of up to 64 bytes instead of one `write_char` each.
+  // Only for a sink that cannot tell how its bytes were split. Borrows
+  // `inner`, which must outlive the result.
+  [[nodiscard]] static Write collecting(Write &inner);
+
   Result write_str(Str s) const { return vtable->write_str(self, s); }
   Result write_char(Char c) const { return vtable->write_char(self, c); }
   Result write_fmt(const Arguments &args) const {
@@ -78,6 +85,21 @@ struct Write {
 static_assert(sizeof(Write) == 2 * sizeof(void *));
 static_assert(offsetof(Write, self) == 0);
 static_assert(offsetof(Write, vtable) == sizeof(void *));
+
+// The table of `Write::collecting`, whose `self` is the inner `Write`. The
+// padding operations recognise a collecting sink by this table's address:
+// not by a flag in the table, which stays three operations, and not by a
+// shared marker function in one of its slots, which would receive only the
+// sink and so could not reach the sink's own write_str. The address of
+// exported data is the same for the program and the library (the library
+// reads it from its GOT, so a copy relocation in the program is the one both
+// use), where the address of an exported function is not: a non-PIE program
+// sees its own PLT entry.
+VELK_EXPORT extern const WriteVTable COLLECTING_VTABLE;
+
+inline Write Write::collecting(Write &inner) {
+  return Write{static_cast<void *>(&inner), &COLLECTING_VTABLE};
+}
 
 // The default `write_char`: encodes c as UTF-8 and writes it with
 // `write_str`.
@@ -128,9 +150,9 @@ template <class W> struct VELK_HIDDEN WriteThunks {
 // dynamic linker unifies across objects, which keeps a shared object that
 // formats into its own sink type from ever being unloaded.
 template <class W>
-static constexpr WriteVTable WRITE_VTABLE = {
-    &WriteThunks<W>::write_str, &WriteThunks<W>::write_char,
-    &WriteThunks<W>::write_fmt, batched_fill_of<W>()};
+static constexpr WriteVTable WRITE_VTABLE = {&WriteThunks<W>::write_str,
+                                             &WriteThunks<W>::write_char,
+                                             &WriteThunks<W>::write_fmt};
 
 // Without a write_char of its own the sink gets what default_write_char
 // would pass it, its UTF-8 encoding, written here without the detour.
@@ -444,7 +466,7 @@ private:
   friend struct FormatterLayout;
 
   // `count` fill characters: one write_char each, or runs through
-  // write_str for a sink that takes them so.
+  // write_str for a collecting sink (`Write::collecting`).
   Result write_fill(u16 count);
   // write_fill for such a sink.
   [[gnu::noinline]] Result write_fill_runs(u16 count);

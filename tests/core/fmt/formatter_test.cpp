@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/src/fmt/format_args.h"
 #include "core/src/fmt/text.h"
 #include "tests/core/fmt/sinks.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -131,12 +133,8 @@ TEST(FormatterPad, EachFillIsOneWriteCharOfAnyScalar) {
   }
 }
 
-// A sink that declares it takes padding in runs gets each side's fill as
-// write_str calls of at most 64 bytes of whole characters; the sign stays a
-// write_char.
-struct BatchedRecordingSink : RecordingSink {
-  static constexpr bool BATCHED_FILL = true;
-};
+// Through a collecting Write a sink gets each side's fill as write_str calls
+// of at most 64 bytes of whole characters; the sign stays a write_char.
 
 std::string utf8_of(Char c) {
   char enc[4];
@@ -156,7 +154,7 @@ std::vector<std::string> runs_of(Char fill, std::vector<size_t> chars) {
   return calls;
 }
 
-TEST(FormatterPad, DeclaredSinkTakesFillInRuns) {
+TEST(FormatterPad, CollectingSinkTakesFillInRuns) {
   struct RunCase {
     Char fill;
     uint32_t align;
@@ -179,9 +177,10 @@ TEST(FormatterPad, DeclaredSinkTakesFillInRuns) {
     SCOPED_TRACE(testing::Message()
                  << "fill U+" << std::hex << static_cast<uint32_t>(c.fill)
                  << std::dec << " width " << c.width);
-    BatchedRecordingSink sink;
+    RecordingSink sink;
+    fmt::Write inner = fmt::Write::from(sink);
     fmt::Formatter f(
-        fmt::Write::from(sink),
+        fmt::Write::collecting(inner),
         options(c.align | static_cast<uint32_t>(c.fill) | W, c.width));
     ASSERT_TRUE(f.pad("ab").is_ok());
     std::vector<std::string> expected = runs_of(c.fill, c.before);
@@ -191,9 +190,10 @@ TEST(FormatterPad, DeclaredSinkTakesFillInRuns) {
     EXPECT_EQ(sink.calls, expected);
   }
 
-  BatchedRecordingSink zeros;
+  RecordingSink zeros;
+  fmt::Write inner = fmt::Write::from(zeros);
   fmt::Formatter f(
-      fmt::Write::from(zeros),
+      fmt::Write::collecting(inner),
       options(UNSPEC | SPACE | W | flags::SIGN_AWARE_ZERO_PAD, 70));
   ASSERT_TRUE(f.pad_integral(false, "", "7").is_ok());
   std::vector<std::string> expected = {"c:-", "s:" + std::string(64, '0'),
@@ -201,18 +201,64 @@ TEST(FormatterPad, DeclaredSinkTakesFillInRuns) {
   EXPECT_EQ(zeros.calls, expected);
 }
 
-struct BatchedFailingSink : FailingSink {
-  using FailingSink::FailingSink;
-  static constexpr bool BATCHED_FILL = true;
-};
-
 // A run the sink refuses ends the padding with its error.
-TEST(FormatterPad, DeclaredSinkErrorStopsTheRuns) {
-  BatchedFailingSink sink{1};
-  fmt::Formatter f(fmt::Write::from(sink), options(RIGHT | '*' | W, 102));
+TEST(FormatterPad, CollectingSinkErrorStopsTheRuns) {
+  FailingSink sink{1};
+  fmt::Write inner = fmt::Write::from(sink);
+  fmt::Formatter f(fmt::Write::collecting(inner),
+                   options(RIGHT | '*' | W, 102));
   EXPECT_TRUE(f.pad("ab").is_err());
   EXPECT_EQ(sink.out, std::string(64, '*'));
   EXPECT_EQ(sink.calls, 2u);
+}
+
+// Everything but the padding reaches the wrapped sink unchanged: its own
+// write_char and write_fmt, and the runs only when it says it only collects.
+struct DeclaredRecordingSink : RecordingSink {
+  static constexpr bool BATCHED_FILL = true;
+};
+
+TEST(FormatterPad, DeclaredSinkTakesFillInRunsThroughWrite) {
+  RecordingSink plain;
+  ASSERT_TRUE(velk::write<"{:*>4}{}">(plain, Str("ab"), U'c').is_ok());
+  EXPECT_EQ(plain.calls,
+            (std::vector<std::string>{"c:*", "c:*", "s:ab", "c:c"}));
+
+  DeclaredRecordingSink declared;
+  ASSERT_TRUE(velk::write<"{:*>4}{}">(declared, Str("ab"), U'c').is_ok());
+  EXPECT_EQ(declared.calls, (std::vector<std::string>{"s:**", "s:ab", "c:c"}));
+
+  struct FmtRecorder : RecordingSink {
+    fmt::Result write_fmt(const fmt::Arguments &) {
+      calls.push_back("f");
+      return velk::Ok();
+    }
+  };
+  FmtRecorder fmts;
+  fmt::Write inner = fmt::Write::from(fmts);
+  fmt::Write outer = fmt::Write::collecting(inner);
+  ASSERT_TRUE(outer.write_char(U'x').is_ok());
+  ASSERT_TRUE(outer.write_str("y").is_ok());
+  ASSERT_TRUE(outer.write_fmt(fmt::Arguments::new_const({})).is_ok());
+  EXPECT_EQ(fmts.calls, (std::vector<std::string>{"c:x", "s:y", "f"}));
+}
+
+// Through libvelk.so, from a PIE and from a non-PIE program: the library
+// recognises the program's collecting sink, so the declared sink gets its
+// fill as runs, the undeclared one per character.
+TEST(FormatterPad, DeclaredSinkTakesFillInRunsThroughTheSharedObject) {
+  const std::string expected =
+      "declared\ns:--\ns:7\ns:x\ns:" + std::string(64, '=') +
+      "\ns:=====\n"
+      "plain\nc:-\nc:-\ns:7\n";
+  for (const char *child :
+       {"core_fmt_collecting", "core_fmt_collecting_nopie"}) {
+    SCOPED_TRACE(child);
+    velk_test::ChildResult r = velk_test::run_child(child);
+    ASSERT_TRUE(r.exited()) << r.describe() << r.stderr_text;
+    ASSERT_EQ(r.exit_code(), 0) << r.stderr_text;
+    EXPECT_EQ(r.stdout_text, expected);
+  }
 }
 
 // Without a write_char of its own, an undeclared sink still gets one
