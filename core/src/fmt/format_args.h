@@ -660,24 +660,22 @@ template <class W> Write as_write(W &sink) {
 // Renders format string S over `args` into `sink`: a `Write`, a `Formatter`
 // (its sink, options not applied) or any object with `Result
 // write_str(Str)`. A `Write` may be a temporary, such as the result of
-// `alloc::fmt::string_sink(s)`. Stops at the first error.
+// `alloc::fmt::string_sink(s)`. Stops at the first error. A sink type that
+// declares `BATCHED_FILL` is rendered through `Write::collecting`, so its
+// padding comes in runs.
 template <FormatString S, class W, class... A>
 [[gnu::always_inline]] inline Result write(W &&sink, const A &...args) {
   if constexpr (!format_string::checked<S, A...>()) {
     return Result(Err(Error{}));
   } else {
     Write out = format_string::as_write(sink);
-    if constexpr (detail::batched_fill_of<cxx::remove_cvref_t<W>>()) {
-      Write inner = out;
+    // Lives until write_by returns, as the collecting Write requires.
+    Write inner = out;
+    if constexpr (detail::batched_fill_of<cxx::remove_cvref_t<W>>())
       out = Write::collecting(inner);
-      return format_string::write_by<format_string::Pass<A>...>(
-          out, format_string::SPEC<S, sizeof...(A)>.head,
-          format_string::pass(args)...);
-    } else {
-      return format_string::write_by<format_string::Pass<A>...>(
-          out, format_string::SPEC<S, sizeof...(A)>.head,
-          format_string::pass(args)...);
-    }
+    return format_string::write_by<format_string::Pass<A>...>(
+        out, format_string::SPEC<S, sizeof...(A)>.head,
+        format_string::pass(args)...);
   }
 }
 
