@@ -74,8 +74,8 @@ static core::fmt::Result string_write_str(void *self, Str s) {
 static core::fmt::Result string_write_char(void *self, Char c) {
   vec::Vec<u8> &bytes = static_cast<String *>(self)->as_mut_vec();
   usize len = bytes.len();
-  if (VELK_LIKELY(c < 0x80 && bytes.capacity() > len)) {
-    bytes.as_mut_ptr()[len] = static_cast<u8>(c);
+  if (VELK_LIKELY(c.to_u32() < 0x80 && bytes.capacity() > len)) {
+    bytes.as_mut_ptr()[len] = static_cast<u8>(c.to_u32());
     bytes.set_len(len + 1);
     return Ok();
   }
@@ -179,9 +179,9 @@ public:
   }
 
   core::fmt::Result write_char(Char c) {
-    if (VELK_LIKELY(c < 0x80 && !spilled && len < STACK_LEN)) {
+    if (VELK_LIKELY(c.to_u32() < 0x80 && !spilled && len < STACK_LEN)) {
       cap = capacity_after(cap, len + 1);
-      bytes[len++] = static_cast<u8>(c);
+      bytes[len++] = static_cast<u8>(c.to_u32());
       return Ok();
     }
     u8 utf8[4];

@@ -2,15 +2,75 @@
 // keyword, so this module's namespace is `char_`.)
 #pragma once
 
+#include "core/src/cxx/compare.h"
+#include "core/src/cxx/type_traits.h"
 #include "core/src/macros/hardened.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 
 namespace velk {
+class Char;
+} // namespace velk
+
+namespace velk::core::char_ {
+
+[[nodiscard]] constexpr bool is_scalar_value(u32 v) {
+  return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
+}
+
+[[nodiscard]] constexpr Option<Char> from_u32(u32 v);
+[[nodiscard]] constexpr Char
+from_u32_unchecked(u32 v,
+                   const panic::Location &loc = panic::Location::caller());
+
+namespace detail {
+// Not constexpr: reaching it while evaluating a character constant makes
+// that constant a compile error that names the reason.
+inline void character_constant_is_not_a_unicode_scalar_value() {}
+} // namespace detail
+
+} // namespace velk::core::char_
+
+namespace velk {
+
 // A Unicode scalar value: 0 to 0x10FFFF excluding the surrogates
-// 0xD800-0xDFFF.
-using Char = char32_t;
+// 0xD800-0xDFFF. No Char holds any other value: a constant converts
+// implicitly and is checked at compile time (`Char c = U'\u00E9';`, while
+// `Char c = U'\xD800';` does not compile); a value known only at run time
+// becomes a Char through `char_::from_u32` (None when invalid) or
+// `char_::from_u32_unchecked` (the caller's guarantee, checked in the
+// checked tier). One u32, passed in a register as `char32_t` is.
+class Char {
+public:
+  consteval Char(char32_t c) // NOLINT: implicit from constants by design
+      : value(static_cast<u32>(c)) {
+    if (!core::char_::is_scalar_value(value))
+      core::char_::detail::character_constant_is_not_a_unicode_scalar_value();
+  }
+
+  [[nodiscard]] constexpr u32 to_u32() const { return value; }
+  constexpr explicit operator u32() const { return value; }
+
+  friend constexpr bool operator==(Char, Char) = default;
+  friend constexpr auto operator<=>(Char, Char) = default;
+
+private:
+  struct Unchecked {};
+  constexpr Char(Unchecked, u32 v) : value(v) {}
+
+  friend constexpr Option<Char> core::char_::from_u32(u32 v);
+  friend constexpr Char
+  core::char_::from_u32_unchecked(u32 v, const panic::Location &);
+
+  u32 value;
+};
+
+static_assert(sizeof(Char) == sizeof(char32_t) &&
+              alignof(Char) == alignof(char32_t));
+static_assert(cxx::is_trivially_copyable_v<Char> &&
+              cxx::is_standard_layout_v<Char>);
+
 } // namespace velk
 
 namespace velk::core::char_ {
@@ -18,28 +78,23 @@ namespace velk::core::char_ {
 inline constexpr Char MAX = U'\U0010FFFF';
 inline constexpr Char REPLACEMENT_CHARACTER = U'\uFFFD';
 
-[[nodiscard]] constexpr bool is_scalar_value(u32 v) {
-  return v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF);
-}
-
 // The character with code point `v`, or None when v is above U+10FFFF or a
 // surrogate.
 [[nodiscard]] constexpr Option<Char> from_u32(u32 v) {
   if (!is_scalar_value(v))
     return None;
-  return Some(static_cast<Char>(v));
+  return Some(Char(Char::Unchecked{}, v));
 }
 
 // The character with code point `v`; the caller guarantees is_scalar_value
 // (checked in the checked tier).
-[[nodiscard]] constexpr Char
-from_u32_unchecked(u32 v,
-                   const panic::Location &loc = panic::Location::caller()) {
+[[nodiscard]] constexpr Char from_u32_unchecked(u32 v,
+                                                const panic::Location &loc) {
   VELK_HARDENED_CHECK(is_scalar_value(v),
                       "`char_::from_u32_unchecked` of a value that is not a "
                       "Unicode scalar value",
                       loc);
-  return static_cast<Char>(v);
+  return Char(Char::Unchecked{}, v);
 }
 
 // Number of bytes the UTF-8 encoding of c takes (1 to 4).

@@ -133,7 +133,7 @@ Result Formatter::pad(Str s) {
 }
 
 // No sign: a character value that is never written as one.
-static constexpr Char NO_SIGN = 0;
+static constexpr Char NO_SIGN = U'\0';
 
 static Result write_sign_and_prefix(Write sink, Char sign, Str prefix,
                                     bool with_prefix) {

@@ -219,7 +219,8 @@ struct FormattingOptions {
   u16 precision = 0;
 
   [[nodiscard]] constexpr Char get_fill() const {
-    return static_cast<Char>(flags & flags::FILL_MASK);
+    // The format-string parser stores only scalar values here.
+    return char_::from_u32_unchecked(flags & flags::FILL_MASK);
   }
   [[nodiscard]] constexpr Option<Alignment> get_align() const {
     u32 a = (flags & flags::ALIGN_MASK) >> flags::ALIGN_SHIFT;

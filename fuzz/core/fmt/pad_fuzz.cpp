@@ -62,7 +62,8 @@ bool decode(const std::string &s, std::vector<std::pair<size_t, size_t>> &out) {
 
 std::string encode(uint32_t c) {
   uint8_t buf[4];
-  size_t n = velk::core::char_::encode_utf8(static_cast<velk::Char>(c), buf);
+  size_t n = velk::core::char_::encode_utf8(
+      velk::core::char_::from_u32_unchecked(c), buf);
   return std::string(reinterpret_cast<char *>(buf), n);
 }
 

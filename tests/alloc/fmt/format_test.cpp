@@ -102,7 +102,8 @@ TEST(Format, EveryArgumentTypeThroughEachFrontEnd) {
 
   EXPECT_EQ((three_ways<"{} {:?} {:>6}|">(true, false, true)),
             "true false   true|");
-  EXPECT_EQ((three_ways<"{}{:>3}">(U'\u00E9', U'x')), "\xC3\xA9  x");
+  EXPECT_EQ((three_ways<"{}{:>3}">(velk::Char(U'\u00E9'), velk::Char(U'x'))),
+            "\xC3\xA9  x");
   EXPECT_EQ((three_ways<"{:>4}|{:.1}">(Str("ab"), Str("cd"))), "  ab|c");
   EXPECT_EQ((three_ways<"{}{:?}">(velk::Unit{}, velk::Unit{})), "()()");
   EXPECT_EQ((three_ways<"{}|{:>5}">("lit", "eral")), "lit| eral");
@@ -156,7 +157,7 @@ TEST(Format, StringSinkCopiesEveryLengthInPlaceAndWhileGrowing) {
 // to four UTF-8 bytes.
 TEST(Format, StringSinkWritesCharactersAtTheCapacityEdge) {
   struct Encoded {
-    char32_t c;
+    velk::Char c;
     std::string utf8;
   };
   const Encoded chars[] = {{U'a', "a"},

@@ -14,7 +14,7 @@ std::string text(const String &s) {
 }
 
 struct CharCase {
-  char32_t c;
+  velk::Char c;
   const char *utf8; // what a UTF-8 string literal encodes it as
 };
 
@@ -39,7 +39,7 @@ TEST(String, PushEncodesAndPopDecodesUtf8) {
   for (const CharCase &c : CHAR_CASES) {
     SCOPED_TRACE(testing::Message() << std::hex << static_cast<uint32_t>(c.c));
     std::string expected =
-        c.c == 0 ? std::string(1, '\0') : std::string(c.utf8);
+        c.c == U'\0' ? std::string(1, '\0') : std::string(c.utf8);
     String s = String::from("x");
     s.push(c.c);
     EXPECT_EQ(text(s), "x" + expected);

@@ -164,7 +164,8 @@ TEST(Vec, NonTrivialElementsMoveWithTheirBlock) {
   Vec<velk::String> v;
   for (int i = 0; i < 50; ++i) {
     velk::String s = velk::String::from("item ");
-    s.push(static_cast<velk::Char>('A' + i % 26));
+    s.push(velk::core::char_::from_u32_unchecked(
+        static_cast<velk::u32>('A' + i % 26)));
     v.push(static_cast<velk::String &&>(s));
   }
   for (int i = 0; i < 50; ++i) {

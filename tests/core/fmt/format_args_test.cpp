@@ -76,7 +76,8 @@ TEST(FormatArgs, FillAlignSignAndZeroPadding) {
                                "ab"
                                "\xE2\x86\x92\xE2\x86\x92\xE2\x86\x92",
                                "ab"),
-      row<"{:\xF0\x9F\x98\x80<3}">("x\xF0\x9F\x98\x80\xF0\x9F\x98\x80", U'x'),
+      row<"{:\xF0\x9F\x98\x80<3}">("x\xF0\x9F\x98\x80\xF0\x9F\x98\x80",
+                                   velk::Char(U'x')),
       row<"{:+}">("+5", 5),
       row<"{:+05}">("+0005", 5),
       row<"{:05}">("-0005", -5),
@@ -97,8 +98,8 @@ TEST(FormatArgs, WidthAndPrecision) {
       row<"{:>1$.2$}|">("   hel|", "hello", 6, 3),
       row<"{:.1$}|">("|", "hello", 0),
       row<"{:0$}">("  3", 3), // width and value from the same argument
-      row<"{:>3}">("  \xC3\xA9", U'\u00E9'),
-      row<"{:.0}">("", U'x'),
+      row<"{:>3}">("  \xC3\xA9", velk::Char(U'\u00E9')),
+      row<"{:.0}">("", velk::Char(U'x')),
       row<"{:>2$} {:<2$}|">("  a b  |", "a", "b", 3),
       row<"{:1$}|">(std::string(70, ' ') + "|", "", uint16_t{70}),
   });
@@ -122,7 +123,7 @@ TEST(FormatArgs, Traits) {
       row<"{:#x?}">("0xff", 255),
       row<"{:?}">("true", true),
       row<"{:?}">("()", velk::Unit{}),
-      row<"{} {}">("\xC3\xA9 view", U'\u00E9', Str("view")),
+      row<"{} {}">("\xC3\xA9 view", velk::Char(U'\u00E9'), Str("view")),
       row<"{} {} {}">("255 -1 340282366920938463463374607431768211455",
                       uint8_t{255}, int64_t{-1}, ~static_cast<velk::u128>(0)),
   });

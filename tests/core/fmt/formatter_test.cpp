@@ -220,12 +220,14 @@ struct DeclaredRecordingSink : RecordingSink {
 
 TEST(FormatterPad, DeclaredSinkTakesFillInRunsThroughWrite) {
   RecordingSink plain;
-  ASSERT_TRUE(velk::write<"{:*>4}{}">(plain, Str("ab"), U'c').is_ok());
+  ASSERT_TRUE(
+      velk::write<"{:*>4}{}">(plain, Str("ab"), velk::Char(U'c')).is_ok());
   EXPECT_EQ(plain.calls,
             (std::vector<std::string>{"c:*", "c:*", "s:ab", "c:c"}));
 
   DeclaredRecordingSink declared;
-  ASSERT_TRUE(velk::write<"{:*>4}{}">(declared, Str("ab"), U'c').is_ok());
+  ASSERT_TRUE(
+      velk::write<"{:*>4}{}">(declared, Str("ab"), velk::Char(U'c')).is_ok());
   EXPECT_EQ(declared.calls, (std::vector<std::string>{"s:**", "s:ab", "c:c"}));
 
   struct FmtRecorder : RecordingSink {

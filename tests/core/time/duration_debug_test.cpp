@@ -31,7 +31,7 @@ struct DebugCase {
   int width;
   char align; // '<', '>', '^' or 0 for none
   bool plus;
-  char32_t fill;
+  velk::Char fill;
   const char *want;
 };
 

@@ -229,7 +229,7 @@ TEST(ErrorDisplay, OsErrorWritesTheCallsOfANestedRendering) {
       return velk::Ok();
     }
     velk::core::fmt::Result write_char(velk::Char c) {
-      calls.push_back("c:" + std::string(1, static_cast<char>(c)));
+      calls.push_back("c:" + std::string(1, static_cast<char>(c.to_u32())));
       return velk::Ok();
     }
   };

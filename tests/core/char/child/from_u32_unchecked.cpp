@@ -11,5 +11,6 @@ int main(int argc, char **argv) {
   if (argc != 2)
     return 2;
   auto v = static_cast<velk::u32>(std::strtoul(argv[1], nullptr, 16));
-  return static_cast<int>(velk::core::char_::from_u32_unchecked(v) & 1);
+  return static_cast<int>(velk::core::char_::from_u32_unchecked(v).to_u32() &
+                          1);
 }

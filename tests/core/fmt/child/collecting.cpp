@@ -19,7 +19,7 @@ struct Recorder {
     return velk::Ok();
   }
   fmt::Result write_char(velk::Char c) {
-    calls += "c:" + std::string(1, static_cast<char>(c)) + "\n";
+    calls += "c:" + std::string(1, static_cast<char>(c.to_u32())) + "\n";
     return velk::Ok();
   }
 };

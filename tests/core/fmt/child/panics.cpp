@@ -57,7 +57,7 @@ void count_negative() {
   int64_t c = -count;
   (void)velk::core::fmt::format_args<"{:.*}">(c, 1);
 }
-void formatted() { VELK_PANIC("bad {} {:?} {:>4}", 1, true, U'x'); }
+void formatted() { VELK_PANIC("bad {} {:?} {:>4}", 1, true, velk::Char(U'x')); }
 void long_message() { VELK_PANIC("{:>1500}|", "end"); }
 
 struct Scenario {
