@@ -7,8 +7,9 @@
 // `signed char` and `unsigned char` (`i8`, `u8`) are integers. `char` is not:
 // it is a text unit whose signedness differs between x86_64 and aarch64, so
 // `{}` of a `char` would print differently on the two; neither are `bool`,
-// `wchar_t`, `char8_t`, `char16_t` and `char32_t` (`Char`, a character whose
-// `Display` the formatting engine provides).
+// `wchar_t`, `char8_t`, `char16_t` and `char32_t` (a character is a `Char`,
+// whose `Display` the formatting engine provides; a `char32_t` may hold a
+// value that is no character, so it is not formatted at all).
 //
 //   {}    Display    "-42"
 //   {:x}  LowerHex   "ffffffd6" for -42 as a 32-bit value (the bit pattern)
