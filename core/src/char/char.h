@@ -61,7 +61,7 @@ private:
 
   friend constexpr Option<Char> core::char_::from_u32(u32 v);
   friend constexpr Char
-  core::char_::from_u32_unchecked(u32 v, const panic::Location &);
+  core::char_::from_u32_unchecked(u32 v, const core::panic::Location &);
 
   u32 value;
 };
