@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "tests/support/named_case.h"
+
 extern "C" {
 void *__rdl_alloc(std::size_t size, std::size_t align);
 void *__rdl_alloc_zeroed(std::size_t size, std::size_t align);
@@ -79,10 +81,7 @@ inline std::string log() {
 
 // One scenario of a child program: a name for argv[1] and the operations to
 // record.
-struct Scenario {
-  const char *name;
-  void (*run)();
-};
+using Scenario = NamedCase;
 
 // The main function of a child program made of scenarios: runs the one
 // argv[1] names with recording on and prints the log to standard output.

@@ -4,6 +4,7 @@
 // failed result still fails.
 #include "core/src/option.h"
 #include "core/src/result.h"
+#include "tests/support/word_error.h"
 
 #include <string>
 #include <utility>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using velk_test::WordError;
 
 struct Injected {};
 
@@ -78,23 +81,6 @@ struct MoveOnly {
     return *this;
   }
 };
-
-// An error that is one non-zero word, with a moved-from word of its own.
-struct WordError {
-  velk::u64 word;
-};
-
-} // namespace
-
-template <> struct velk::core::result::ZeroNiche<WordError> {
-  static constexpr bool value = true;
-  static constexpr velk::u64 MOVED_FROM = ~velk::u64{0};
-  static bool is_zero(const WordError *e) { return e->word == 0; }
-  static void set_zero(WordError *e) { e->word = 0; }
-  static void set_moved_from(WordError *e) { e->word = MOVED_FROM; }
-};
-
-namespace {
 
 template <class T> constexpr bool nothrow_move = noexcept(T(std::declval<T>()));
 template <class T>

@@ -5,27 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/tracked.h"
+#include "tests/support/word_error.h"
 
 namespace {
 
 using velk_test::Tracked;
-
-// An error that is one non-zero word, like the I/O error.
-struct WordError {
-  velk::u64 word;
-};
-
-} // namespace
-
-template <> struct velk::core::result::ZeroNiche<WordError> {
-  static constexpr bool value = true;
-  static bool is_zero(const WordError *e) { return e->word == 0; }
-  static void set_zero(WordError *e) { e->word = 0; }
-  static void set_moved_from(WordError *e) { e->word = MOVED_FROM; }
-  static constexpr velk::u64 MOVED_FROM = ~velk::u64{0};
-};
-
-namespace {
+using velk_test::WordError;
 
 velk::Result<int, int> half(int x) {
   if (x % 2 != 0)

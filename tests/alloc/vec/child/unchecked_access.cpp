@@ -4,18 +4,12 @@
 #undef VELK_COPT_HARDENED
 #define VELK_COPT_HARDENED 1
 
-#include <cstring>
-
 #include "alloc/src/boxed.h"
 #include "alloc/src/sync/arc.h"
 #include "alloc/src/vec/vec.h"
+#include "tests/support/named_case.h"
 
 namespace {
-
-struct Case {
-  const char *name;
-  void (*run)();
-};
 
 // `volatile` keeps the compiler from proving the outcome and dropping the
 // access.
@@ -26,7 +20,7 @@ struct Pair {
   int b;
 };
 
-const Case CASES[] = {
+const velk_test::NamedCase CASES[] = {
     {"vec_set_len",
      [] {
        velk::Vec<int> v = velk::Vec<int>::with_capacity(4);
@@ -61,13 +55,5 @@ const Case CASES[] = {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2)
-    return 2;
-  for (const Case &c : CASES) {
-    if (std::strcmp(c.name, argv[1]) == 0) {
-      c.run();
-      return 0;
-    }
-  }
-  return 2;
+  return velk_test::run_named_case(argc, argv, CASES);
 }

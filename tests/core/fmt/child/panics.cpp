@@ -1,12 +1,12 @@
 // Raises the panic named by its argument; the formatting tests check the
 // message on standard error.
 #include <cstdint>
-#include <cstring>
 
 #include "core/src/fmt/format_args.h"
 #include "core/src/macros/panic.h"
 #include "core/src/result.h"
 #include "core/src/slice/slice.h"
+#include "tests/support/named_case.h"
 
 namespace {
 
@@ -60,11 +60,7 @@ void count_negative() {
 void formatted() { VELK_PANIC("bad {} {:?} {:>4}", 1, true, velk::Char(U'x')); }
 void long_message() { VELK_PANIC("{:>1500}|", "end"); }
 
-struct Scenario {
-  const char *name;
-  void (*run)();
-};
-const Scenario SCENARIOS[] = {
+const velk_test::NamedCase SCENARIOS[] = {
     {"slice_index", slice_index},       {"range_start", range_start},
     {"range_end", range_end},           {"range_order", range_order},
     {"unwrap_debug", unwrap_debug},     {"expect_debug", expect_debug},
@@ -76,13 +72,5 @@ const Scenario SCENARIOS[] = {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2)
-    return 2;
-  for (const Scenario &s : SCENARIOS) {
-    if (std::strcmp(s.name, argv[1]) == 0) {
-      s.run();
-      return 0;
-    }
-  }
-  return 2;
+  return velk_test::run_named_case(argc, argv, SCENARIOS);
 }

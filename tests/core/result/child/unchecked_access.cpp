@@ -4,29 +4,14 @@
 #undef VELK_COPT_HARDENED
 #define VELK_COPT_HARDENED 1
 
-#include <cstring>
-
 #include "core/src/option.h"
 #include "core/src/result.h"
+#include "tests/support/named_case.h"
+#include "tests/support/word_error.h"
 
 namespace {
 
-// An error that is one non-zero word, like the I/O error.
-struct WordError {
-  velk::u64 word;
-};
-
-} // namespace
-
-template <> struct velk::core::result::ZeroNiche<WordError> {
-  static constexpr bool value = true;
-  static bool is_zero(const WordError *e) { return e->word == 0; }
-  static void set_zero(WordError *e) { e->word = 0; }
-  static void set_moved_from(WordError *e) { e->word = MOVED_FROM; }
-  static constexpr velk::u64 MOVED_FROM = ~velk::u64{0};
-};
-
-namespace {
+using velk_test::WordError;
 
 struct Pair {
   int a;
@@ -36,16 +21,11 @@ struct Pair {
 using Res = velk::Result<int, int>;
 using Unit = velk::Result<velk::Unit, WordError>;
 
-struct Case {
-  const char *name;
-  void (*run)();
-};
-
 // `volatile` keeps the compiler from proving the outcome and dropping the
 // access.
 volatile int sink;
 
-const Case CASES[] = {
+const velk_test::NamedCase CASES[] = {
     {"option_deref", [] { sink = *velk::Option<int>(); }},
     {"option_deref_const",
      [] {
@@ -100,13 +80,5 @@ const Case CASES[] = {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc != 2)
-    return 2;
-  for (const Case &c : CASES) {
-    if (std::strcmp(c.name, argv[1]) == 0) {
-      c.run();
-      return 0;
-    }
-  }
-  return 2;
+  return velk_test::run_named_case(argc, argv, CASES);
 }
