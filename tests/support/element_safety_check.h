@@ -27,6 +27,15 @@ inline void expect_report(const Report &r, bool can_fail) {
     EXPECT_EQ(r.failure_points, 0) << r.line();
 }
 
+// Checks in-process sweeps that carry their report beside the name and
+// whether they can fail (as the cells' sweeps do).
+template <class Sweep> void expect_sweeps(const std::vector<Sweep> &sweeps) {
+  for (const Sweep &s : sweeps) {
+    SCOPED_TRACE(s.name);
+    expect_report(s.report, s.can_fail);
+  }
+}
+
 // Runs the child program `child`, whose reports must be `expected`, in
 // order.
 inline void expect_child_sweeps(const std::string &child,

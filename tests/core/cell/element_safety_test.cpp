@@ -16,21 +16,16 @@ using velk::core::cell::OnceCell;
 using velk_test::throwing::MoveOnlyRelocation;
 using velk_test::throwing::Relocatable;
 
-void expect_all(const std::vector<es::CellSweep> &sweeps) {
-  for (const es::CellSweep &s : sweeps) {
-    SCOPED_TRACE(s.name);
-    es::expect_report(s.report, s.can_fail);
-  }
-}
-
 TEST(OnceCellElementSafety, EveryOperationSurvivesAFailingValue) {
-  expect_all(es::once_cell_sweeps<OnceCell, Relocatable>("relocatable"));
-  expect_all(es::once_cell_sweeps<OnceCell, MoveOnlyRelocation>("move_only"));
+  es::expect_sweeps(es::once_cell_sweeps<OnceCell, Relocatable>("relocatable"));
+  es::expect_sweeps(
+      es::once_cell_sweeps<OnceCell, MoveOnlyRelocation>("move_only"));
 }
 
 TEST(LazyCellElementSafety, ForceSurvivesAFailingConstructorOrValue) {
-  expect_all(es::lazy_cell_sweeps<LazyCell, Relocatable>("relocatable"));
-  expect_all(es::lazy_cell_sweeps<LazyCell, MoveOnlyRelocation>("move_only"));
+  es::expect_sweeps(es::lazy_cell_sweeps<LazyCell, Relocatable>("relocatable"));
+  es::expect_sweeps(
+      es::lazy_cell_sweeps<LazyCell, MoveOnlyRelocation>("move_only"));
 }
 
 } // namespace

@@ -16,21 +16,16 @@ using velk::std::sync::OnceLock;
 using velk_test::throwing::MoveOnlyRelocation;
 using velk_test::throwing::Relocatable;
 
-void expect_all(const std::vector<es::CellSweep> &sweeps) {
-  for (const es::CellSweep &s : sweeps) {
-    SCOPED_TRACE(s.name);
-    es::expect_report(s.report, s.can_fail);
-  }
-}
-
 TEST(OnceLockElementSafety, EveryOperationSurvivesAFailingValue) {
-  expect_all(es::once_cell_sweeps<OnceLock, Relocatable>("relocatable"));
-  expect_all(es::once_cell_sweeps<OnceLock, MoveOnlyRelocation>("move_only"));
+  es::expect_sweeps(es::once_cell_sweeps<OnceLock, Relocatable>("relocatable"));
+  es::expect_sweeps(
+      es::once_cell_sweeps<OnceLock, MoveOnlyRelocation>("move_only"));
 }
 
 TEST(LazyLockElementSafety, ForceSurvivesAFailingConstructorOrValue) {
-  expect_all(es::lazy_cell_sweeps<LazyLock, Relocatable>("relocatable"));
-  expect_all(es::lazy_cell_sweeps<LazyLock, MoveOnlyRelocation>("move_only"));
+  es::expect_sweeps(es::lazy_cell_sweeps<LazyLock, Relocatable>("relocatable"));
+  es::expect_sweeps(
+      es::lazy_cell_sweeps<LazyLock, MoveOnlyRelocation>("move_only"));
 }
 
 } // namespace
