@@ -1,0 +1,51 @@
+// The start of a program: spawning and reaping, N times in one run, a
+// program started through the runtime whose main returns at once, beside a
+// plain C program that does the same, and beside the runtime program made
+// to load the C++ library as well (what every such program paid while the
+// shared object depended on it). The difference between the rows is what
+// loading and starting the runtime costs each program.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char **environ;
+
+namespace {
+
+void spawn_and_reap(benchmark::State &state, const char *path) {
+  char *const argv[] = {const_cast<char *>(path), nullptr};
+  for (auto _ : state) {
+    pid_t pid;
+    if (posix_spawn(&pid, path, nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("posix_spawn failed");
+      return;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the program did not exit with status 0");
+      return;
+    }
+  }
+}
+
+void BM_StartPlainC(benchmark::State &state) {
+  spawn_and_reap(state, VELK_BENCH_PLAIN_MAIN);
+}
+BENCHMARK(BM_StartPlainC)->UseRealTime();
+
+void BM_StartRuntime(benchmark::State &state) {
+  spawn_and_reap(state, VELK_BENCH_RUNTIME_MAIN);
+}
+BENCHMARK(BM_StartRuntime)->UseRealTime();
+
+void BM_StartRuntimeWithCxxLibrary(benchmark::State &state) {
+  spawn_and_reap(state, VELK_BENCH_RUNTIME_MAIN_CXX);
+}
+BENCHMARK(BM_StartRuntimeWithCxxLibrary)->UseRealTime();
+
+} // namespace
+BENCHMARK_MAIN();
