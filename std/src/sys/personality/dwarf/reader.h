@@ -13,12 +13,13 @@ namespace velk::std::sys::personality::dwarf {
 // a table of known size (tests, fuzzing) and the unwinder's tables, whose
 // size nobody states (bounds of the whole address space).
 //
-// `high_water` records the address one past the highest byte ever read, so
-// that a caller can tell how much of the range a decision depended on.
+// `high_water` records the address one past the highest byte ever read (`lo`
+// before the first read), so that a caller can tell how much of the range a
+// decision depended on.
 class DwarfReader {
 public:
   constexpr DwarfReader(usize start, usize lo_bound, usize hi_bound)
-      : ptr(start), lo(lo_bound), hi(hi_bound), high_water(start) {}
+      : ptr(start), lo(lo_bound), hi(hi_bound), high_water(lo_bound) {}
 
   // A reader over the `len` bytes at `bytes`, starting at the first.
   static DwarfReader over(const u8 *bytes, usize len);
