@@ -1,0 +1,93 @@
+// Sorts with a comparison that is not an order, once per seed, and checks
+// that each sort that returns (or unwinds) leaves a permutation.
+//   bad_order MODE ALGO N FIRST_SEED SEEDS
+// MODE: random, always_true, always_false, random_throwing (random answers
+// and a throw at a random call), moved_random (random answers over elements
+// that cannot move by bytes). Prints "seed N ok" per seed; exits 1 on a lost
+// or duplicated element.
+#include "alloc/src/slice/sort.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Thrown {};
+
+struct BadLess {
+  const char *mode;
+  std::mt19937 *rng;
+  long throw_at;
+  long calls = 0;
+  template <class T> bool operator()(const T &, const T &) {
+    if (calls++ == throw_at)
+      throw Thrown{};
+    if (std::strcmp(mode, "always_true") == 0)
+      return true;
+    if (std::strcmp(mode, "always_false") == 0)
+      return false;
+    return ((*rng)() & 1) != 0;
+  }
+};
+
+template <class V> void run(V &v, bool stable, BadLess less) {
+  try {
+    velk::Slice<typename V::value_type> s(v.data(), v.size());
+    if (stable)
+      velk::sort_by(s, less);
+    else
+      velk::sort_unstable_by(s, less);
+  } catch (const Thrown &) {
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 6)
+    return 2;
+  const char *mode = argv[1];
+  const bool stable = std::strcmp(argv[2], "stable") == 0;
+  const size_t n = std::strtoul(argv[3], nullptr, 10);
+  const int first = std::atoi(argv[4]);
+  const int seeds = std::atoi(argv[5]);
+  for (int seed = first; seed < seeds; ++seed) {
+    std::mt19937 rng(static_cast<uint32_t>(seed));
+    long throw_at = -1;
+    if (std::strcmp(mode, "random_throwing") == 0)
+      throw_at = static_cast<long>(rng() % (n * 8));
+    BadLess less{mode, &rng, throw_at};
+    std::vector<int> want(n);
+    for (size_t i = 0; i < n; ++i)
+      want[i] = static_cast<int>(i);
+    std::shuffle(want.begin(), want.end(), rng);
+    std::vector<int> got;
+    if (std::strcmp(mode, "moved_random") == 0) {
+      // std::string with its inline buffer is not relocatable by bytes.
+      std::vector<std::string> v;
+      for (int x : want)
+        v.push_back(std::to_string(x));
+      run(v, stable, less);
+      for (const std::string &s : v)
+        got.push_back(std::atoi(s.c_str()));
+    } else {
+      std::vector<int> v = want;
+      run(v, stable, less);
+      got = v;
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    if (got != want) {
+      std::printf("seed %d lost or duplicated an element\n", seed);
+      return 1;
+    }
+    std::printf("seed %d ok\n", seed);
+    std::fflush(stdout);
+  }
+  return 0;
+}
