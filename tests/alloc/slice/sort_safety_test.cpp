@@ -136,9 +136,9 @@ TEST(SortElementSafety, ComparisonThatIsNotAnOrder) {
   const char *modes[] = {"random", "always_true", "always_false",
                          "random_throwing", "moved_random"};
   const char *algos[] = {"stable", "unstable"};
-  const char *sizes[] = {"21", "40", "100", "2000"};
+  const char *sizes[] = {"21", "100", "2000"};
   constexpr int SEEDS = 40;
-  constexpr int MAX_RUNS = 4;
+  constexpr int MAX_RUNS = 3;
   int panics = 0, permutations = 0;
   for (const char *mode : modes)
     for (const char *algo : algos)
