@@ -7,13 +7,18 @@ set(VELK_LAYER_RANK_alloc 1)
 set(VELK_LAYER_RANK_std 2)
 
 # Sources of a directory tree, keeping architecture subdirectories (aarch64/,
-# x86_64/) only for the architecture being built.
+# x86_64/) only for the architecture being built. Sources under a
+# shared_object/ directory belong to the shared object alone, never to the
+# static archive, and are left out (see the top-level CMakeLists.txt).
 function(velk_collect_sources out dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS
     "${dir}/*.cpp" "${dir}/*.S")
   set(kept)
   foreach(src IN LISTS found)
     file(RELATIVE_PATH rel "${dir}" "${src}")
+    if(rel MATCHES "(^|/)shared_object/")
+      continue()
+    endif()
     if(rel MATCHES "(^|/)(aarch64|x86_64)/")
       if(NOT rel MATCHES "(^|/)${VELK_ARCH}/")
         continue()

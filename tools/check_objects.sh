@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the built objects and the shared object:
 #   - no object needs dynamic initialisation (no _GLOBAL__sub_I_ symbols);
-#   - the shared object imports nothing from libstdc++ beyond the
-#     personality routine;
+#   - the shared object imports nothing from libstdc++ (its own frames use
+#     the library's personality routine);
 #   - the functions and objects declared VELK_EXPORT are exactly those the
 #     version script cmake/velk.map lists (an export missing from the list
 #     would be hidden silently, a listed name that is not declared
@@ -21,13 +21,11 @@ if [ -n "$dyninit" ]; then
   fail=1
 fi
 
-# Allowed libstdc++ imports, with the reason each is needed.
-#   __gxx_personality_v0: frames with destructors unwind through it.
 cxx_imports=$("$nm" -D --undefined-only "$so" | awk '{print $NF}' |
-  grep -E '@(GLIBCXX|CXXABI)_' | sed 's/@.*//' |
-  grep -vxE '__gxx_personality_v0' | sort -u)
+  grep -E '@(GLIBCXX|CXXABI)_|^__gxx_personality_v0$' | sed 's/@.*//' |
+  sort -u)
 if [ -n "$cxx_imports" ]; then
-  echo "objects: libstdc++ imports beyond the personality routine:"
+  echo "objects: libstdc++ imports:"
   sed 's/^/    /' <<<"$cxx_imports"
   fail=1
 fi

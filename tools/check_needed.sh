@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Lists what the shared object needs from the system, its NEEDED entries and
+# the symbol versions it imports from each of them, and fails on anything the
+# allowlist below does not name. The library needs only the C library (with
+# its dynamic loader) and the GCC unwinder: a program that is not C++ must
+# not load the C++ library, which brings libm along and costs every start of
+# such a program more than the rest of its start-up together.
+# usage: check_needed.sh READELF SHARED_OBJECT
+set -uo pipefail
+readelf=$1 so=$2
+
+# Allowed libraries, one regular expression per line with the reason.
+#   the C library, and the dynamic loader for __tls_get_addr;
+#   the GCC unwinder: panics unwind through it.
+allowed_libs='^libc\.so\.6$
+^ld-linux-(x86-64|aarch64)\.so\.[0-9]+$
+^libgcc_s\.so\.1$'
+# Allowed symbol versions, as "<library> <version>" regular expressions.
+allowed_versions='^libc\.so\.6 GLIBC_[0-9.]+$
+^ld-linux-(x86-64|aarch64)\.so\.[0-9]+ GLIBC_[0-9.]+$
+^libgcc_s\.so\.1 GCC_[0-9.]+$'
+
+needed=$("$readelf" -dW "$so" |
+  sed -n 's/.*(NEEDED).*Shared library: \[\(.*\)\]/\1/p')
+# "Version needs" records: a "File:" line per library, then its "Name:" lines.
+versions=$("$readelf" -VW "$so" | awk '
+  /^Version needs section/ { in_needs = 1; next }
+  /^Version (definition|symbols) section/ { in_needs = 0 }
+  in_needs && /File:/ { for (i = 1; i < NF; i++) if ($i == "File:") file = $(i + 1) }
+  in_needs && /Name:/ { for (i = 1; i < NF; i++) if ($i == "Name:") print file, $(i + 1) }' |
+  sort -u)
+
+echo "needed: libraries:"
+sed 's/^/    /' <<<"$needed"
+echo "needed: symbol versions:"
+sed 's/^/    /' <<<"$versions"
+
+fail=0
+if [ -z "$needed" ]; then
+  echo "needed: no NEEDED entries found in $so"
+  fail=1
+fi
+bad_libs=$(grep -vE "$allowed_libs" <<<"$needed" || true)
+if [ -n "$bad_libs" ]; then
+  echo "needed: libraries outside the allowlist:"
+  sed 's/^/    /' <<<"$bad_libs"
+  fail=1
+fi
+bad_versions=$(grep -vE "$allowed_versions" <<<"$versions" || true)
+if [ -n "$bad_versions" ]; then
+  echo "needed: symbol versions outside the allowlist:"
+  sed 's/^/    /' <<<"$bad_versions"
+  fail=1
+fi
+# The C++ library by name, whatever the allowlists say: both its NEEDED entry
+# and its GLIBCXX/CXXABI versions.
+if grep -qE '^libstdc\+\+|(GLIBCXX|CXXABI)_' <<<"$needed"$'\n'"$versions"; then
+  echo "needed: the shared object depends on the C++ library"
+  fail=1
+fi
+
+[ $fail -eq 0 ] && echo "needed: ok"
+exit $fail
