@@ -43,6 +43,19 @@ Decision decide(EHAction action, _Unwind_Action actions) {
   return {_URC_FATAL_PHASE2_ERROR, false};
 }
 
+static constinit thread_local bool SEARCH_FAILED = false;
+
+void clear_search_failure() { SEARCH_FAILED = false; }
+
+bool search_failed() { return SEARCH_FAILED; }
+
+// The phase-1 fatal error, noted for the raise that asked.
+static _Unwind_Reason_Code fail_search(_Unwind_Action actions) {
+  if (actions & _UA_SEARCH_PHASE)
+    SEARCH_FAILED = true;
+  return _URC_FATAL_PHASE1_ERROR;
+}
+
 static usize text_start(void *env) {
   return _Unwind_GetTextRelBase(static_cast<_Unwind_Context *>(env));
 }
@@ -82,10 +95,12 @@ velk_eh_personality(int version, _Unwind_Action actions,
     return _URC_FATAL_PHASE1_ERROR;
   auto action = gcc::find_action(context);
   if (action.is_err())
-    return _URC_FATAL_PHASE1_ERROR;
+    return gcc::fail_search(actions);
   const velk::std::sys::personality::dwarf::eh::EHAction found =
       action.value_ref();
   const gcc::Decision d = gcc::decide(found, actions);
+  if (d.code == _URC_FATAL_PHASE1_ERROR)
+    return gcc::fail_search(actions);
   if (d.install) {
     _Unwind_SetGR(context, personality::UNWIND_DATA_REG_0,
                   reinterpret_cast<_Unwind_Word>(exception_object));

@@ -20,6 +20,13 @@ struct Decision {
 [[nodiscard]] Decision decide(dwarf::eh::EHAction action,
                               _Unwind_Action actions);
 
+// Whether velk_eh_personality has failed a search phase on the calling
+// thread since the last clear_search_failure(): a frame whose table does
+// not cover its call site, or a malformed table. It lets a raise whose
+// reason code the unwinder lost tell that case from the end of the stack.
+void clear_search_failure();
+[[nodiscard]] bool search_failed();
+
 } // namespace velk::std::sys::personality::gcc
 
 // The personality routine with the signature of the Itanium exception ABI.

@@ -1,0 +1,142 @@
+// Panics as exceptions of the platform unwinder.
+#include "std/src/sys/panic_unwind/imp.h"
+
+#include <unwind.h>
+
+#include "alloc/src/alloc/global.h"
+#include "core/src/panic/panic_payload.h"
+#include "core/src/panicking.h"
+#include "std/src/process.h"
+#include "std/src/rt/fatal.h"
+#include "std/src/sys/panic_unwind/raise.h"
+#include "std/src/sys/personality/gcc.h"
+
+namespace velk::std::sys::panic_unwind::imp {
+
+static_assert(sizeof(_Unwind_Exception) >= 32 &&
+                  offsetof(_Unwind_Exception, exception_class) ==
+                      offsetof(Exception, exception_class) &&
+                  offsetof(_Unwind_Exception, exception_cleanup) ==
+                      offsetof(Exception, exception_cleanup) &&
+                  offsetof(_Unwind_Exception, private_1) ==
+                      offsetof(Exception, private_1) &&
+                  offsetof(_Unwind_Exception, private_2) ==
+                      offsetof(Exception, private_2),
+              "the header restates the unwinder's _Unwind_Exception");
+
+// Written never; only its address matters.
+static constinit u8 CANARY = 0;
+
+const u8 *canary() { return &CANARY; }
+
+// Ends the process when the guarded code unwinds: the paths run on behalf
+// of another runtime's deletion have nobody above them to catch a panic.
+class CannotUnwind {
+public:
+  CannotUnwind() = default;
+  CannotUnwind(const CannotUnwind &) = delete;
+  CannotUnwind &operator=(const CannotUnwind &) = delete;
+  void disarm() { armed = false; }
+  ~CannotUnwind() {
+    if (armed)
+      core::panicking::panic_nounwind("panic in a function that cannot unwind");
+  }
+
+private:
+  bool armed = true;
+};
+
+static void free_object(Exception *exception) {
+  velk::alloc::alloc::dealloc(
+      exception, velk::alloc::alloc::Layout::from_size_align_unchecked(
+                     sizeof(Exception), alignof(Exception)));
+}
+
+static void drop_cause(core::any::RawAny cause) {
+  if (cause.vtable != nullptr)
+    cause.vtable->drop(cause.data);
+}
+
+void exception_cleanup(int /*reason*/, Exception *exception) {
+  CannotUnwind guard;
+  const core::any::RawAny cause = exception->cause;
+  free_object(exception);
+  drop_cause(cause);
+  guard.disarm();
+  __velk_drop_panic();
+}
+
+u32 raise_exception(void *header) {
+  personality::gcc::clear_search_failure();
+  const u32 code = static_cast<u32>(
+      _Unwind_RaiseException(static_cast<_Unwind_Exception *>(header)));
+  if (code <= _URC_CONTINUE_UNWIND)
+    return code;
+  // Not a reason code at all: the unwinder lost it on the way out. (The
+  // aarch64 libgcc of GCC 13.2 and earlier restores x0 from its value on
+  // entry when _Unwind_RaiseException fails, so the caller sees the low
+  // half of the exception's address.) It failed either in a search phase
+  // of ours or by running out of frames.
+  return personality::gcc::search_failed() ? _URC_FATAL_PHASE1_ERROR
+                                           : _URC_END_OF_STACK;
+}
+
+static void write_decimal(u32 value, char (&out)[10], usize &len) {
+  char digits[10];
+  usize n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (len = 0; len < n; ++len)
+    out[len] = digits[n - 1 - len];
+}
+
+} // namespace velk::std::sys::panic_unwind::imp
+
+namespace imp = velk::std::sys::panic_unwind::imp;
+
+extern "C" velk::u32
+__velk_start_panic(velk::core::panic::PanicPayload *payload) {
+  const velk::core::any::RawAny cause = payload->take_box();
+  auto *exception =
+      reinterpret_cast<imp::Exception *>(velk::alloc::alloc::exchange_malloc(
+          sizeof(imp::Exception), alignof(imp::Exception)));
+  *exception = imp::Exception{
+      imp::EXCEPTION_CLASS, imp::exception_cleanup, 0, 0, imp::canary(), cause};
+  return imp::raise_exception(exception);
+}
+
+extern "C" void velk_panic(velk::core::panic::PanicPayload *payload) {
+  const velk::u32 code = __velk_start_panic(payload);
+  char message[64] = "failed to initiate panic, error ";
+  velk::usize len = sizeof "failed to initiate panic, error " - 1;
+  char digits[10];
+  velk::usize digits_len = 0;
+  imp::write_decimal(code, digits, digits_len);
+  __builtin_memcpy(message + len, digits, digits_len);
+  velk::std::rt::fatal_runtime_error(velk::Str(message, len + digits_len));
+}
+
+extern "C" velk::core::any::RawAny __velk_panic_cleanup(void *exception) {
+  auto *e = static_cast<imp::Exception *>(exception);
+  if (e->exception_class != imp::EXCEPTION_CLASS) {
+    _Unwind_DeleteException(static_cast<_Unwind_Exception *>(exception));
+    __velk_foreign_exception();
+  }
+  if (e->canary != imp::canary())
+    __velk_foreign_exception();
+  const velk::core::any::RawAny cause = e->cause;
+  imp::free_object(e);
+  return cause;
+}
+
+extern "C" void __velk_drop_panic() {
+  velk::std::rt::fatal_runtime_error("Velk panics must be rethrown");
+}
+
+extern "C" void __velk_foreign_exception() {
+  velk::std::rt::fatal_runtime_error("Velk cannot catch foreign exceptions");
+}
+
+extern "C" void __velk_abort() { velk::std::process::abort(); }
