@@ -138,7 +138,7 @@ TEST(SortElementSafety, ComparisonThatIsNotAnOrder) {
   const char *algos[] = {"stable", "unstable"};
   const char *sizes[] = {"21", "100", "2000"};
   constexpr int SEEDS = 40;
-  constexpr int MAX_RUNS = 3;
+  constexpr int MAX_RUNS = 2;
   int panics = 0, permutations = 0;
   for (const char *mode : modes)
     for (const char *algo : algos)

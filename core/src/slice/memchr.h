@@ -1,0 +1,23 @@
+// Forward and backward search for one byte in a view of bytes, a machine
+// word at a time.
+//
+//   Option<usize> i = core::slice::memchr::memchr('\n', line.as_bytes());
+#pragma once
+
+#include "core/src/macros/attributes.h"
+#include "core/src/option.h"
+#include "core/src/primitive.h"
+#include "core/src/slice/slice.h"
+
+namespace velk::core::slice::memchr {
+
+// The index of the first byte of `text` equal to `x`, or None.
+[[nodiscard]] VELK_EXPORT Option<usize> memchr(u8 x, Slice<const u8> text);
+// The index of the last byte of `text` equal to `x`, or None.
+[[nodiscard]] VELK_EXPORT Option<usize> memrchr(u8 x, Slice<const u8> text);
+
+// The byte-at-a-time forms, the reference the word loops must agree with.
+[[nodiscard]] Option<usize> memchr_naive(u8 x, Slice<const u8> text);
+[[nodiscard]] Option<usize> memrchr_naive(u8 x, Slice<const u8> text);
+
+} // namespace velk::core::slice::memchr

@@ -1,0 +1,406 @@
+// The Two-Way substring searcher and the character searcher.
+//
+// Two-Way splits the needle x at a critical position c, found as the later
+// of the two maximal suffixes (under the byte order and its reverse). A
+// window is checked right part first (x[c..], left to right), then left
+// part (x[..c], right to left). A mismatch in the right part at i shifts the
+// window by i - c + 1; a mismatch in the left part shifts it by the period.
+// When x[..c] repeats at the period (a short period) the left part already
+// matched by the last shift is remembered (`memory`) and not compared again,
+// which makes the search linear; otherwise the period is taken as
+// max(c, m - c) + 1, no shift can skip a match, and nothing is remembered.
+// Before either part, the haystack byte under the needle's last byte is
+// looked up in a 64-bit set of the needle's bytes (by their low six bits);
+// a byte outside it lets the window jump a whole needle length.
+#include "core/src/str/pattern.h"
+
+#include "core/src/slice/memchr.h"
+
+namespace velk::core::str::pattern {
+
+static u64 byteset_create(Str bytes) {
+  u64 set = 0;
+  for (usize i = 0; i < bytes.len(); ++i)
+    set |= u64{1} << (bytes.byte(i) & 63);
+  return set;
+}
+
+static bool first_is_smaller(u8 a, u8 b, bool order_greater) {
+  return order_greater ? a > b : a < b;
+}
+
+StrSearcher::Suffix StrSearcher::maximal_suffix(Str x, bool order_greater) {
+  const usize m = x.len();
+  usize left = 0;
+  usize right = 1;
+  usize offset = 0;
+  usize p = 1;
+  while (right + offset < m) {
+    const u8 a = x.byte(right + offset);
+    const u8 b = x.byte(left + offset);
+    if (first_is_smaller(a, b, order_greater)) {
+      // The suffix at right is smaller: it extends the period.
+      right += offset + 1;
+      offset = 0;
+      p = right - left;
+    } else if (a == b) {
+      if (offset + 1 == p) {
+        right += offset + 1;
+        offset = 0;
+      } else {
+        ++offset;
+      }
+    } else {
+      // The suffix at right is larger: it is the new candidate.
+      left = right;
+      right += 1;
+      offset = 0;
+      p = 1;
+    }
+  }
+  return {left, p};
+}
+
+usize StrSearcher::reverse_maximal_suffix(Str x, usize known_period,
+                                          bool order_greater) {
+  const usize m = x.len();
+  usize left = 0;
+  usize right = 1;
+  usize offset = 0;
+  usize p = 1;
+  while (right + offset < m) {
+    const u8 a = x.byte(m - (1 + right + offset));
+    const u8 b = x.byte(m - (1 + left + offset));
+    if (first_is_smaller(a, b, order_greater)) {
+      right += offset + 1;
+      offset = 0;
+      p = right - left;
+    } else if (a == b) {
+      if (offset + 1 == p) {
+        right += offset + 1;
+        offset = 0;
+      } else {
+        ++offset;
+      }
+    } else {
+      left = right;
+      right += 1;
+      offset = 0;
+      p = 1;
+    }
+    if (p == known_period)
+      break;
+  }
+  return left;
+}
+
+StrSearcher::StrSearcher(Str haystack, Str needle_)
+    : hay(haystack), needle(needle_), is_empty(needle_.is_empty()), position(0),
+      end(haystack.len()) {
+  if (is_empty)
+    return;
+  const usize m = needle.len();
+  const Suffix natural = maximal_suffix(needle, false);
+  const Suffix reversed = maximal_suffix(needle, true);
+  const Suffix crit = natural.pos > reversed.pos ? natural : reversed;
+  crit_pos = crit.pos;
+  // Is x[..crit_pos] a suffix of x[..crit_pos + period]?
+  bool periodic = true;
+  for (usize i = 0; i < crit.pos; ++i) {
+    if (needle.byte(i) != needle.byte(crit.period + i)) {
+      periodic = false;
+      break;
+    }
+  }
+  if (periodic) {
+    period = crit.period;
+    const usize back_natural = reverse_maximal_suffix(needle, period, false);
+    const usize back_reversed = reverse_maximal_suffix(needle, period, true);
+    crit_pos_back =
+        m - (back_natural > back_reversed ? back_natural : back_reversed);
+    byteset = byteset_create(needle.substr_unchecked(0, period));
+    memory = 0;
+    memory_back = m;
+  } else {
+    crit_pos_back = crit_pos;
+    period = (crit_pos > m - crit_pos ? crit_pos : m - crit_pos) + 1;
+    byteset = byteset_create(needle);
+    memory = LONG_PERIOD;
+    memory_back = LONG_PERIOD;
+  }
+}
+
+// One forward search from `position`. With REJECTS, returns Reject(old,
+// new) as soon as a shift has moved the window, so a caller sees progress
+// step by step; otherwise returns only a match, or Done when exhausted.
+template <bool REJECTS> SearchStep StrSearcher::two_way_next(bool long_p) {
+  const usize n = hay.len();
+  const usize m = needle.len();
+  const usize old_pos = position;
+  for (;;) {
+    if (position + m - 1 >= n) {
+      position = n;
+      if (REJECTS)
+        return {StepKind::Reject, old_pos, n};
+      return {StepKind::Done, 0, 0};
+    }
+    if (REJECTS && old_pos != position)
+      return {StepKind::Reject, old_pos, position};
+    if (!byteset_contains(hay.byte(position + m - 1))) {
+      position += m;
+      if (!long_p)
+        memory = 0;
+      continue;
+    }
+    bool shifted = false;
+    const usize right_start = long_p || crit_pos > memory ? crit_pos : memory;
+    for (usize i = right_start; i < m; ++i) {
+      ++comparisons;
+      if (needle.byte(i) != hay.byte(position + i)) {
+        position += i - crit_pos + 1;
+        if (!long_p)
+          memory = 0;
+        shifted = true;
+        break;
+      }
+    }
+    if (shifted)
+      continue;
+    const usize left_stop = long_p ? 0 : memory;
+    for (usize i = crit_pos; i > left_stop;) {
+      --i;
+      ++comparisons;
+      if (needle.byte(i) != hay.byte(position + i)) {
+        position += period;
+        if (!long_p)
+          memory = m - period;
+        shifted = true;
+        break;
+      }
+    }
+    if (shifted)
+      continue;
+    const usize match_pos = position;
+    position += m;
+    if (!long_p)
+      memory = 0;
+    return {StepKind::Match, match_pos, match_pos + m};
+  }
+}
+
+// The mirror image of two_way_next over the window's end, with the
+// critical position of the reversed needle and `memory_back` counting from
+// the needle's end.
+template <bool REJECTS> SearchStep StrSearcher::two_way_next_back(bool long_p) {
+  const usize m = needle.len();
+  const usize old_end = end;
+  for (;;) {
+    if (end < m) {
+      end = 0;
+      if (REJECTS)
+        return {StepKind::Reject, 0, old_end};
+      return {StepKind::Done, 0, 0};
+    }
+    if (REJECTS && old_end != end)
+      return {StepKind::Reject, end, old_end};
+    const usize start = end - m;
+    if (!byteset_contains(hay.byte(start))) {
+      end -= m;
+      if (!long_p)
+        memory_back = m;
+      continue;
+    }
+    bool shifted = false;
+    const usize left_from =
+        long_p || crit_pos_back < memory_back ? crit_pos_back : memory_back;
+    for (usize i = left_from; i > 0;) {
+      --i;
+      ++comparisons;
+      if (needle.byte(i) != hay.byte(start + i)) {
+        end -= crit_pos_back - i;
+        if (!long_p)
+          memory_back = m;
+        shifted = true;
+        break;
+      }
+    }
+    if (shifted)
+      continue;
+    const usize right_end = long_p ? m : memory_back;
+    for (usize i = crit_pos_back; i < right_end; ++i) {
+      ++comparisons;
+      if (needle.byte(i) != hay.byte(start + i)) {
+        end -= period;
+        if (!long_p)
+          memory_back = period;
+        shifted = true;
+        break;
+      }
+    }
+    if (shifted)
+      continue;
+    end -= m;
+    if (!long_p)
+      memory_back = m;
+    return {StepKind::Match, start, start + m};
+  }
+}
+
+// Empty needle: a match at every character boundary, with a Reject over
+// each character between them.
+SearchStep StrSearcher::empty_next() {
+  if (is_finished)
+    return {StepKind::Done, 0, 0};
+  const bool is_match = is_match_fw;
+  is_match_fw = !is_match_fw;
+  const usize pos = position;
+  if (is_match)
+    return {StepKind::Match, pos, pos};
+  if (pos >= end) {
+    is_finished = true;
+    return {StepKind::Done, 0, 0};
+  }
+  position += utf8_char_width(hay.byte(pos));
+  return {StepKind::Reject, pos, position};
+}
+
+SearchStep StrSearcher::empty_next_back() {
+  if (is_finished)
+    return {StepKind::Done, 0, 0};
+  const bool is_match = is_match_bw;
+  is_match_bw = !is_match_bw;
+  const usize e = end;
+  if (is_match)
+    return {StepKind::Match, e, e};
+  if (e <= position) {
+    is_finished = true;
+    return {StepKind::Done, 0, 0};
+  }
+  usize start = e - 1;
+  while (start > 0 && !is_char_boundary(hay, start))
+    --start;
+  end = start;
+  return {StepKind::Reject, start, e};
+}
+
+SearchStep StrSearcher::next() {
+  if (is_empty)
+    return empty_next();
+  if (position == hay.len())
+    return {StepKind::Done, 0, 0};
+  SearchStep step = two_way_next<true>(memory == LONG_PERIOD);
+  if (step.kind == StepKind::Reject) {
+    while (!is_char_boundary(hay, step.end))
+      ++step.end;
+    if (step.end > position)
+      position = step.end;
+  }
+  return step;
+}
+
+SearchStep StrSearcher::next_back() {
+  if (is_empty)
+    return empty_next_back();
+  if (end == 0)
+    return {StepKind::Done, 0, 0};
+  SearchStep step = two_way_next_back<true>(memory == LONG_PERIOD);
+  if (step.kind == StepKind::Reject) {
+    while (!is_char_boundary(hay, step.start))
+      --step.start;
+    if (step.start < end)
+      end = step.start;
+  }
+  return step;
+}
+
+Option<MatchRange> StrSearcher::next_match() {
+  if (is_empty) {
+    for (;;) {
+      const SearchStep step = empty_next();
+      if (step.kind == StepKind::Match)
+        return Some(MatchRange{step.start, step.end});
+      if (step.kind == StepKind::Done)
+        return None;
+    }
+  }
+  const SearchStep step = two_way_next<false>(memory == LONG_PERIOD);
+  if (step.kind == StepKind::Match)
+    return Some(MatchRange{step.start, step.end});
+  return None;
+}
+
+Option<MatchRange> StrSearcher::next_match_back() {
+  if (is_empty) {
+    for (;;) {
+      const SearchStep step = empty_next_back();
+      if (step.kind == StepKind::Match)
+        return Some(MatchRange{step.start, step.end});
+      if (step.kind == StepKind::Done)
+        return None;
+    }
+  }
+  const SearchStep step = two_way_next_back<false>(memory == LONG_PERIOD);
+  if (step.kind == StepKind::Match)
+    return Some(MatchRange{step.start, step.end});
+  return None;
+}
+
+// Windows shorter than this are scanned byte by byte.
+static constexpr usize BYTE_SEARCH_MIN = 16;
+
+static Option<usize> find_byte(u8 x, Str hay, usize from, usize to) {
+  const slice::Slice<const u8> window(hay.as_bytes().as_ptr() + from,
+                                      to - from);
+  if (window.len() < BYTE_SEARCH_MIN)
+    return slice::memchr::memchr_naive(x, window);
+  return slice::memchr::memchr(x, window);
+}
+
+static Option<usize> find_byte_back(u8 x, Str hay, usize from, usize to) {
+  const slice::Slice<const u8> window(hay.as_bytes().as_ptr() + from,
+                                      to - from);
+  if (window.len() < BYTE_SEARCH_MIN)
+    return slice::memchr::memrchr_naive(x, window);
+  return slice::memchr::memrchr(x, window);
+}
+
+Option<MatchRange> CharSearcher::next_match() {
+  const u8 last = utf8_encoded[utf8_size - 1];
+  for (;;) {
+    const Option<usize> hit = find_byte(last, hay, finger, finger_back);
+    if (!hit.is_some()) {
+      finger = finger_back;
+      return None;
+    }
+    finger += *hit + 1;
+    if (finger >= utf8_size) {
+      const usize start = finger - utf8_size;
+      if (__builtin_memcmp(hay.as_ptr() + start, utf8_encoded, utf8_size) == 0)
+        return Some(MatchRange{start, finger});
+    }
+  }
+}
+
+Option<MatchRange> CharSearcher::next_match_back() {
+  const u8 last = utf8_encoded[utf8_size - 1];
+  const usize shift = utf8_size - 1u;
+  for (;;) {
+    const Option<usize> hit = find_byte_back(last, hay, finger, finger_back);
+    if (!hit.is_some()) {
+      finger_back = finger;
+      return None;
+    }
+    const usize index = finger + *hit;
+    if (index >= shift) {
+      const usize start = index - shift;
+      if (__builtin_memcmp(hay.as_ptr() + start, utf8_encoded, utf8_size) ==
+          0) {
+        finger_back = start;
+        return Some(MatchRange{start, start + utf8_size});
+      }
+    }
+    finger_back = index;
+  }
+}
+
+} // namespace velk::core::str::pattern
