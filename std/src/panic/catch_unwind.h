@@ -65,13 +65,14 @@ template <class F>
 requires cxx::is_invocable_v<F> &&(cxx::is_void_v<cxx::invoke_result_t<F>> ||
                                    cxx::is_object_v<cxx::invoke_result_t<F>>)
     [[nodiscard]] Result<detail::CatchResult<F>,
-                         alloc::boxed::BoxAny> catch_unwind(F &&f) {
+                         velk::alloc::boxed::BoxAny> catch_unwind(F &&f) {
   using R = detail::CatchResult<F>;
   detail::CatchState<F, R> state{{nullptr, nullptr}, &f, nullptr, {}};
   if (__velk_try(&detail::run_callable<F, R>, &state, &detail::take_payload) !=
       0)
-    return Err(alloc::boxed::BoxAny::from_raw(state.payload));
-  Result<R, alloc::boxed::BoxAny> result = Ok(static_cast<R &&>(*state.value));
+    return Err(velk::alloc::boxed::BoxAny::from_raw(state.payload));
+  Result<R, velk::alloc::boxed::BoxAny> result =
+      Ok(static_cast<R &&>(*state.value));
   state.value->~R();
   return result;
 }

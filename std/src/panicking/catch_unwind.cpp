@@ -6,10 +6,10 @@
 
 namespace velk::std::panicking::catch_unwind {
 
-alloc::boxed::BoxAny cleanup(void *exception) {
+velk::alloc::boxed::BoxAny cleanup(void *exception) {
   const core::any::RawAny cause = __velk_panic_cleanup(exception);
   panic_count::decrease();
-  return alloc::boxed::BoxAny::from_raw(cause);
+  return velk::alloc::boxed::BoxAny::from_raw(cause);
 }
 
 } // namespace velk::std::panicking::catch_unwind

@@ -10,6 +10,6 @@ namespace velk::std::panicking::catch_unwind {
 // is freed; the calling thread's panic ends (the counters drop by one). An
 // exception that is not this runtime's panic ends the process with "fatal
 // runtime error: Velk cannot catch foreign exceptions, aborting".
-[[nodiscard]] VELK_EXPORT alloc::boxed::BoxAny cleanup(void *exception);
+[[nodiscard]] VELK_EXPORT velk::alloc::boxed::BoxAny cleanup(void *exception);
 
 } // namespace velk::std::panicking::catch_unwind
