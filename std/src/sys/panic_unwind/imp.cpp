@@ -73,10 +73,10 @@ u32 raise_exception(void *header) {
   if (code <= _URC_CONTINUE_UNWIND)
     return code;
   // Not a reason code at all: the unwinder lost it on the way out. (The
-  // aarch64 libgcc of GCC 13.2 and earlier restores x0 from its value on
-  // entry when _Unwind_RaiseException fails, so the caller sees the low
-  // half of the exception's address.) It failed either in a search phase
-  // of ours or by running out of frames.
+  // aarch64 libgcc of GCC 12.2, among other releases, restores x0 from its
+  // value on entry when _Unwind_RaiseException fails, so the caller sees
+  // the low half of the exception's address.) It failed either in a search
+  // phase of ours or by running out of frames.
   return personality::gcc::search_failed() ? _URC_FATAL_PHASE1_ERROR
                                            : _URC_END_OF_STACK;
 }

@@ -59,7 +59,7 @@ struct Raise {
 };
 
 // Through the library's raise, which repairs a reason code the unwinder
-// loses on the way out (the aarch64 libgcc of GCC 13.2 and earlier).
+// loses on the way out (the aarch64 libgcc of GCC 12.2, for one).
 void raise(void *arg) {
   Raise *r = static_cast<Raise *>(arg);
   r->returned = static_cast<_Unwind_Reason_Code>(
