@@ -17,17 +17,54 @@
 #include "alloc/src/vec/vec.h"
 #include "core/src/char/char.h"
 #include "core/src/cxx/utility.h"
+#include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 #include "core/src/slice/slice.h"
+#include "core/src/str/error.h"
 #include "core/src/str/str.h"
+
+namespace velk::alloc::borrow {
+class CowStr;
+} // namespace velk::alloc::borrow
 
 namespace velk::alloc::string {
 
 using alloc::TryReserveError;
+using core::str::Utf8Error;
+
+class String;
+
+// The failure of String::from_utf8: the rejected bytes, returned to the
+// caller, and where they stopped being UTF-8.
+class FromUtf8Error {
+public:
+  FromUtf8Error(vec::Vec<u8> &&b, Utf8Error e)
+      : bytes(static_cast<vec::Vec<u8> &&>(b)), error(e) {}
+
+  [[nodiscard]] Slice<const u8> as_bytes() const { return bytes.as_slice(); }
+  [[nodiscard]] vec::Vec<u8> into_bytes() && {
+    return static_cast<vec::Vec<u8> &&>(bytes);
+  }
+  [[nodiscard]] Utf8Error utf8_error() const { return error; }
+  // The bytes with every invalid sequence replaced by U+FFFD.
+  [[nodiscard]] VELK_EXPORT String into_utf8_lossy() &&;
+
+private:
+  vec::Vec<u8> bytes;
+  Utf8Error error;
+};
+
+// The failure of the UTF-16 conversions: a lone surrogate, or an odd number
+// of bytes.
+struct FromUtf16Error {
+  friend constexpr bool operator==(FromUtf16Error, FromUtf16Error) {
+    return true;
+  }
+};
 
 class String {
 public:
@@ -55,6 +92,34 @@ public:
   [[nodiscard]] static String from_utf8_unchecked(vec::Vec<u8> &&bytes) {
     return String(static_cast<vec::Vec<u8> &&>(bytes));
   }
+
+  // Takes `bytes` when they are valid UTF-8; otherwise returns them inside
+  // the error.
+  [[nodiscard]] VELK_EXPORT static Result<String, FromUtf8Error>
+  from_utf8(vec::Vec<u8> &&bytes);
+  // `bytes` as text with every maximal invalid sequence replaced by one
+  // U+FFFD: borrowed, with no allocation, when they are valid; otherwise a
+  // new string with capacity bytes.len().
+  [[nodiscard]] VELK_EXPORT static borrow::CowStr
+  from_utf8_lossy(Slice<const u8> bytes);
+  // The same from an owned buffer, which is reused when valid.
+  [[nodiscard]] VELK_EXPORT static String
+  from_utf8_lossy_owned(vec::Vec<u8> &&bytes);
+  // Decodes UTF-16 units (native order, or little- or big-endian bytes);
+  // fails on a lone surrogate and, for bytes, on an odd byte count.
+  [[nodiscard]] VELK_EXPORT static Result<String, FromUtf16Error>
+  from_utf16(Slice<const u16> units);
+  [[nodiscard]] VELK_EXPORT static Result<String, FromUtf16Error>
+  from_utf16le(Slice<const u8> bytes);
+  [[nodiscard]] VELK_EXPORT static Result<String, FromUtf16Error>
+  from_utf16be(Slice<const u8> bytes);
+  // The same, each lone surrogate and a trailing odd byte becoming U+FFFD.
+  [[nodiscard]] VELK_EXPORT static String
+  from_utf16_lossy(Slice<const u16> units);
+  [[nodiscard]] VELK_EXPORT static String
+  from_utf16le_lossy(Slice<const u8> bytes);
+  [[nodiscard]] VELK_EXPORT static String
+  from_utf16be_lossy(Slice<const u8> bytes);
 
   [[nodiscard]] String clone() const { return from(as_str()); }
 
@@ -135,6 +200,21 @@ String::try_with_capacity(usize capacity) {
 }
 
 } // namespace velk::alloc::string
+
+namespace velk::core::fmt {
+
+// The Utf8Error's text.
+template <> struct Display<alloc::string::FromUtf8Error> {
+  VELK_EXPORT static Result fmt(const alloc::string::FromUtf8Error &e,
+                                Formatter &f);
+};
+// "invalid utf-16: lone surrogate found".
+template <> struct Display<alloc::string::FromUtf16Error> {
+  VELK_EXPORT static Result fmt(const alloc::string::FromUtf16Error &e,
+                                Formatter &f);
+};
+
+} // namespace velk::core::fmt
 
 namespace velk {
 using alloc::string::String;

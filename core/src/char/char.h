@@ -8,6 +8,7 @@
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
+#include "core/src/slice/slice.h"
 
 namespace velk {
 class Char;
@@ -127,6 +128,57 @@ constexpr usize encode_utf8(Char c, u8 *out) {
   out[2] = static_cast<u8>(0x80 | ((v >> 6) & 0x3F));
   out[3] = static_cast<u8>(0x80 | (v & 0x3F));
   return 4;
+}
+
+// Number of 16-bit units the UTF-16 encoding of c takes (1 or 2).
+[[nodiscard]] constexpr usize len_utf16(Char c) {
+  return c.to_u32() < 0x10000 ? 1 : 2;
+}
+
+// Encodes c into the start of `out`, which holds at least 2 units, and
+// returns the number of units written.
+constexpr usize encode_utf16(Char c, u16 *out) {
+  u32 v = c.to_u32();
+  if (v < 0x10000) {
+    out[0] = static_cast<u16>(v);
+    return 1;
+  }
+  v -= 0x10000;
+  out[0] = static_cast<u16>(0xD800 | (v >> 10));
+  out[1] = static_cast<u16>(0xDC00 | (v & 0x3FF));
+  return 2;
+}
+
+// Panics with "encode_utf8: need {needed} bytes to encode U+{code:04X} but
+// buffer has just {len}"; the slow path of encode_utf8_into.
+[[noreturn]] VELK_EXPORT void encode_utf8_failed(u32 code, usize needed,
+                                                 usize len,
+                                                 const panic::Location &loc);
+// The same for UTF-16, "encode_utf16: need {needed} bytes to encode ...".
+[[noreturn]] VELK_EXPORT void encode_utf16_failed(u32 code, usize needed,
+                                                  usize len,
+                                                  const panic::Location &loc);
+
+// Encodes c into the start of `dst` and returns the bytes written. Panics
+// when dst is shorter than len_utf8(c).
+constexpr Slice<u8>
+encode_utf8_into(Char c, Slice<u8> dst,
+                 const panic::Location &loc = panic::Location::caller()) {
+  usize need = len_utf8(c);
+  if (dst.len() < need)
+    encode_utf8_failed(c.to_u32(), need, dst.len(), loc);
+  return Slice<u8>(dst.as_ptr(), encode_utf8(c, dst.as_ptr()));
+}
+
+// Encodes c into the start of `dst` and returns the units written. Panics
+// when dst is shorter than len_utf16(c).
+constexpr Slice<u16>
+encode_utf16_into(Char c, Slice<u16> dst,
+                  const panic::Location &loc = panic::Location::caller()) {
+  usize need = len_utf16(c);
+  if (dst.len() < need)
+    encode_utf16_failed(c.to_u32(), need, dst.len(), loc);
+  return Slice<u16>(dst.as_ptr(), encode_utf16(c, dst.as_ptr()));
 }
 
 } // namespace velk::core::char_

@@ -1,5 +1,5 @@
 // Display of the plain text-like values: string views, characters, booleans
-// and the empty tuple.
+// and the empty tuple; Debug of string views and characters.
 #pragma once
 
 #include "core/src/char/char.h"
@@ -19,6 +19,20 @@ template <> struct Display<Str> {
 // The character; with a width or precision padded like a one-character
 // string (so precision 0 prints nothing).
 template <> struct Display<Char> {
+  VELK_EXPORT static Result fmt(const Char &c, Formatter &f);
+};
+
+// The text between double quotes, escaped: printable ASCII other than the
+// double quote and the backslash is written in runs, every other character
+// through its debug escape (grapheme extenders and double quotes escaped,
+// single quotes not).
+template <> struct Debug<Str> {
+  VELK_EXPORT static Result fmt(const Str &s, Formatter &f);
+};
+
+// The character between single quotes, through its debug escape (grapheme
+// extenders and single quotes escaped, double quotes not).
+template <> struct Debug<Char> {
   VELK_EXPORT static Result fmt(const Char &c, Formatter &f);
 };
 

@@ -4,21 +4,71 @@
 //   greeting.len();           // 5
 //   greeting == Str("hello"); // true
 //   Str arg(argv[1]);         // from a pointer: explicit, never null
+//   Str::from_utf8(bytes);    // Ok(view) or Err(Utf8Error): checked
+//   greeting.slice(1, 3);     // "el"; panics off a character boundary
 #pragma once
 
+#include "core/src/char/char.h"
 #include "core/src/cxx/bit.h"
 #include "core/src/cxx/compare.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
+#include "core/src/result.h"
 #include "core/src/slice/slice.h"
+#include "core/src/str/error.h"
+#include "core/src/str/validations.h"
 
 namespace velk::core::str {
 
 // Panics with "`Str` built from a null pointer"; the out-of-line slow path of
 // Str's pointer constructor.
 [[noreturn]] VELK_EXPORT void from_null_failed(const panic::Location &location);
+
+class Str;
+
+// Panics for the range [begin, end) of `s` that is out of bounds, reversed
+// or off a character boundary, with the message that says which (the text
+// shown cut at 256 bytes and marked "[...]").
+[[noreturn]] VELK_EXPORT void
+slice_error_fail(Str s, usize begin, usize end,
+                 const panic::Location &location = panic::Location::caller());
+
+namespace traits {
+// Panics with "attempted to index str up to maximum usize".
+[[noreturn]] VELK_EXPORT void str_index_overflow_fail(
+    const panic::Location &location = panic::Location::caller());
+} // namespace traits
+
+// The characters of valid UTF-8 text, from either end.
+class Chars {
+public:
+  constexpr Chars(const u8 *begin, const u8 *end) : it{begin, end} {}
+  constexpr Option<Char> next() {
+    Option<u32> v = validations::next_code_point(it);
+    if (v.is_none())
+      return None;
+    return Some(char_::from_u32_unchecked(*v));
+  }
+  constexpr Option<Char> next_back() {
+    Option<u32> v = validations::next_code_point_reverse(it);
+    if (v.is_none())
+      return None;
+    return Some(char_::from_u32_unchecked(*v));
+  }
+  // The number of characters left, without consuming them: word at a time
+  // from 32 bytes on.
+  [[nodiscard]] VELK_EXPORT usize count() const;
+  // The bytes not yet consumed.
+  [[nodiscard]] constexpr Slice<const u8> rest() const {
+    return Slice<const u8>(it.ptr, static_cast<usize>(it.end - it.ptr));
+  }
+
+private:
+  validations::ByteIter it;
+};
 
 // Borrowed UTF-8 text. The bytes are valid UTF-8 unless made by
 // `from_utf8_unchecked` from bytes that are not; nothing here checks.
@@ -46,8 +96,18 @@ public:
   Str(decltype(nullptr)) = delete;
   constexpr Str(const char *s, usize len) : ptr(s), length(len) {}
 
+  // The bytes as text; the caller guarantees they are valid UTF-8.
   static constexpr Str from_utf8_unchecked(slice::Slice<const u8> bytes) {
     return Str(cxx::bit_cast<const char *>(bytes.as_ptr()), bytes.len());
+  }
+  // The bytes as text when they are valid UTF-8, otherwise where and how
+  // they are not.
+  [[nodiscard]] static Result<Str, Utf8Error>
+  from_utf8(slice::Slice<const u8> bytes) {
+    Result<Unit, Utf8Error> r = validations::run_utf8_validation(bytes);
+    if (r.is_err())
+      return Err(r.error_ref());
+    return Ok(from_utf8_unchecked(bytes));
   }
 
   [[nodiscard]] constexpr const char *as_ptr() const { return ptr; }
@@ -65,6 +125,28 @@ public:
   // character boundaries.
   [[nodiscard]] constexpr Str substr_unchecked(usize start, usize end) const {
     return Str(ptr + start, end - start);
+  }
+
+  // Whether byte offset `index` starts a character or is the end.
+  [[nodiscard]] constexpr bool is_char_boundary(usize index) const {
+    if (index == 0)
+      return true;
+    if (index >= length)
+      return index == length;
+    return !validations::is_continuation_byte(byte(index));
+  }
+  // The bytes [begin, end). Panics (slice_error_fail) when the range is out
+  // of bounds, reversed or not on character boundaries.
+  [[nodiscard]] constexpr Str
+  slice(usize begin, usize end,
+        const panic::Location &loc = panic::Location::caller()) const {
+    if (begin > end || !is_char_boundary(begin) || !is_char_boundary(end))
+      slice_error_fail(*this, begin, end, loc);
+    return Str(ptr + begin, end - begin);
+  }
+  [[nodiscard]] constexpr Chars chars() const {
+    const u8 *p = cxx::bit_cast<const u8 *>(ptr);
+    return Chars(p, p + length);
   }
 
   [[nodiscard]] constexpr bool starts_with(Str prefix) const {

@@ -3,6 +3,7 @@
 
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
+#include "alloc/src/borrow.h"
 #include "alloc/src/string.h"
 #include "core/src/cxx/construct_at.h"
 #include "core/src/fmt/num.h"
@@ -168,12 +169,9 @@ static Result display_os(std::io::error::RawOsError code, Formatter &f) {
   Formatter fresh(f.sink());
   os::ErrorTextBuffer buf;
   Slice<const u8> bytes = os::error_bytes(code, buf);
-  if (VELK_LIKELY(os::detail::is_utf8(bytes))) {
-    VELK_TRY(fresh.write_str(Str::from_utf8_unchecked(bytes)));
-  } else {
-    alloc::string::String lossy = os::detail::utf8_lossy(bytes);
-    VELK_TRY(fresh.write_str(lossy.as_str()));
-  }
+  // Borrowed, with no allocation, when the text is valid.
+  alloc::borrow::CowStr text = alloc::string::String::from_utf8_lossy(bytes);
+  VELK_TRY(fresh.write_str(text.as_str()));
   VELK_TRY(fresh.write_str(" (os error "));
   VELK_TRY(Display<std::io::error::RawOsError>::fmt(code, fresh));
   return fresh.write_str(")");

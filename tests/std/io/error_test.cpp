@@ -1,5 +1,6 @@
 // io::Error: construction, kinds, ownership of custom records, sources and
 // the text form of each representation.
+#include "alloc/src/borrow.h"
 #include "alloc/src/fmt.h"
 #include "std/src/io/error.h"
 #include "std/src/io/error/const_errors.h"
@@ -446,15 +447,13 @@ const LossyCase LOSSY_CASES[] = {
 // The text is taken as it is exactly when the lossy conversion would leave
 // it unchanged.
 TEST(ErrorString, InvalidUtf8BecomesReplacementCharacters) {
-  namespace os = velk::std::sys::pal::unix::os;
   for (const LossyCase &c : LOSSY_CASES) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
     const velk::Slice<const velk::u8> bytes(
         reinterpret_cast<const velk::u8 *>(c.input), std::strlen(c.input));
-    velk::String s = os::detail::utf8_lossy(bytes);
-    EXPECT_EQ(std::string(s.as_str().as_ptr(), s.len()), c.expected);
-    EXPECT_EQ(os::detail::is_utf8(bytes),
-              std::string(c.input) == std::string(c.expected));
+    velk::CowStr s = velk::String::from_utf8_lossy(bytes);
+    EXPECT_EQ(std::string(s.as_str().as_ptr(), s.as_str().len()), c.expected);
+    EXPECT_EQ(s.is_borrowed(), std::string(c.input) == std::string(c.expected));
   }
 }
 

@@ -34,15 +34,4 @@ struct ErrorTextBuffer {
 // reports failure.
 [[nodiscard]] velk::alloc::string::String error_string(RawOsError code);
 
-namespace detail {
-// Whether `bytes` are valid UTF-8: exactly when utf8_lossy would copy them
-// unchanged.
-[[nodiscard]] bool is_utf8(Slice<const u8> bytes);
-
-// `bytes` as text, each maximal invalid UTF-8 sequence replaced by one
-// U+FFFD.
-// FIXME(utf8): switch to the string type's lossy conversion once it exists.
-[[nodiscard]] velk::alloc::string::String utf8_lossy(Slice<const u8> bytes);
-} // namespace detail
-
 } // namespace velk::std::sys::pal::unix::os

@@ -1,0 +1,107 @@
+// UTF-8 validation and decoding: the lead-byte width table, the validator
+// with its ASCII fast path, and the decoders of bytes known to be valid.
+//
+//   auto r = validations::run_utf8_validation(bytes);
+//   if (r.is_err()) return r.error().valid_up_to;
+#pragma once
+
+#include "core/src/macros/attributes.h"
+#include "core/src/option.h"
+#include "core/src/primitive.h"
+#include "core/src/result.h"
+#include "core/src/slice/slice.h"
+#include "core/src/str/error.h"
+
+namespace velk::core::str::validations {
+
+// Width of a sequence by its lead byte: 1 for ASCII, 2 to 4 for a lead byte,
+// 0 for a byte that never starts a sequence (continuation bytes, C0, C1,
+// F5-FF).
+[[nodiscard]] constexpr usize utf8_char_width(u8 b) {
+  if (b < 0x80)
+    return 1;
+  if (b < 0xC2)
+    return 0;
+  if (b < 0xE0)
+    return 2;
+  if (b < 0xF0)
+    return 3;
+  if (b < 0xF5)
+    return 4;
+  return 0;
+}
+
+// Whether `b` may follow the lead byte `lead` of a 3- or 4-byte sequence:
+// the ranges exclude overlong forms (E0, F0), surrogates (ED) and values
+// above U+10FFFF (F4).
+[[nodiscard]] constexpr bool valid_second_byte(u8 lead, u8 b) {
+  switch (lead) {
+  case 0xE0:
+    return b >= 0xA0 && b <= 0xBF;
+  case 0xED:
+    return b >= 0x80 && b <= 0x9F;
+  case 0xF0:
+    return b >= 0x90 && b <= 0xBF;
+  case 0xF4:
+    return b >= 0x80 && b <= 0x8F;
+  default:
+    return b >= 0x80 && b <= 0xBF;
+  }
+}
+
+[[nodiscard]] constexpr bool is_continuation_byte(u8 b) {
+  return (b & 0xC0) == 0x80;
+}
+
+// Ok when `bytes` are valid UTF-8, otherwise where and how they stop being.
+// Never panics.
+[[nodiscard]] VELK_EXPORT Result<Unit, Utf8Error>
+run_utf8_validation(Slice<const u8> bytes);
+
+// A cursor over bytes that are valid UTF-8.
+struct ByteIter {
+  const u8 *ptr;
+  const u8 *end;
+};
+
+// The next scalar value of `it`, or None at the end. The bytes must be
+// valid UTF-8; then every value returned is a scalar value.
+[[nodiscard]] constexpr Option<u32> next_code_point(ByteIter &it) {
+  if (it.ptr == it.end)
+    return None;
+  u32 x = *it.ptr++;
+  if (x < 0x80)
+    return Some(x);
+  // Valid input has every continuation byte the lead byte announces.
+  u32 y = *it.ptr++ & 0x3Fu;
+  if (x < 0xE0)
+    return Some(((x & 0x1Fu) << 6) | y);
+  u32 z = *it.ptr++ & 0x3Fu;
+  if (x < 0xF0)
+    return Some(((x & 0x0Fu) << 12) | (y << 6) | z);
+  u32 w = *it.ptr++ & 0x3Fu;
+  return Some(((x & 0x07u) << 18) | (y << 12) | (z << 6) | w);
+}
+
+// The last scalar value of `it`, taken from its end, or None when empty.
+[[nodiscard]] constexpr Option<u32> next_code_point_reverse(ByteIter &it) {
+  if (it.ptr == it.end)
+    return None;
+  u32 last = *--it.end;
+  if (last < 0x80)
+    return Some(last);
+  u32 value = last & 0x3Fu;
+  u32 shift = 6;
+  // Continuation bytes carry six bits each; the lead byte carries the rest.
+  for (;;) {
+    u32 b = *--it.end;
+    if (!is_continuation_byte(static_cast<u8>(b))) {
+      u32 lead_bits = b >= 0xF0 ? 0x07u : b >= 0xE0 ? 0x0Fu : 0x1Fu;
+      return Some(value | ((b & lead_bits) << shift));
+    }
+    value |= (b & 0x3Fu) << shift;
+    shift += 6;
+  }
+}
+
+} // namespace velk::core::str::validations
