@@ -16,8 +16,12 @@
 // nothing behind.
 #pragma once
 
+#include "alloc/src/alloc/block_guard.h"
+#include "alloc/src/alloc/global.h"
+#include "alloc/src/alloc/layout.h"
 #include "alloc/src/boxed.h"
 #include "core/src/any.h"
+#include "core/src/cxx/new.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
@@ -26,8 +30,14 @@ namespace velk::alloc::boxed {
 
 namespace detail {
 
+// Destroys the value and frees its block. The block is freed even when the
+// value's destructor unwinds: an owner that catches a panic of the drop
+// (start-up does, for the payload of `main`'s panic) must not be left with
+// a leaked block.
 template <class T> static void drop_boxed(void *data) {
-  Box<T> owner = Box<T>::from_raw(static_cast<T *>(data));
+  alloc::BlockGuard block(data, alloc::Layout::from_size_align_unchecked(
+                                    BOXED_SIZE<T>, alignof(T)));
+  static_cast<T *>(data)->~T();
 }
 
 // The table of every BoxAny holding a T. Internal linkage, as in
@@ -43,14 +53,28 @@ class BoxAny {
 public:
   static constexpr bool TRIVIALLY_RELOCATABLE = true;
 
-  // T built from `args` in a new heap block (see Box::make).
+  // T built from `args` in a new heap block (see Box::make). Unlike Box,
+  // T's destructor may unwind; it then runs only when the drop is called
+  // through the table under a catch point (the destructor of BoxAny itself
+  // does not unwind).
   template <class T, class... Args>
   requires(cxx::is_object_v<T> && !cxx::is_array_v<T> &&
            cxx::is_constructible_v<T, Args &&...>) [[nodiscard]] static BoxAny
       make(Args &&...args) {
-    Box<T> value = Box<T>::make(static_cast<Args &&>(args)...);
-    return BoxAny(core::any::RawAny{static_cast<void *>(value.into_raw()),
-                                    &detail::ANY_VTABLE<T>});
+    if constexpr (cxx::is_nothrow_destructible_v<T>) {
+      Box<T> value = Box<T>::make(static_cast<Args &&>(args)...);
+      return BoxAny(core::any::RawAny{static_cast<void *>(value.into_raw()),
+                                      &detail::ANY_VTABLE<T>});
+    } else {
+      constexpr usize size = detail::BOXED_SIZE<T>;
+      void *place = alloc::exchange_malloc(size, alignof(T));
+      alloc::BlockGuard guard(
+          place, alloc::Layout::from_size_align_unchecked(size, alignof(T)));
+      T *value = ::new (place) T(static_cast<Args &&>(args)...);
+      guard.release();
+      return BoxAny(core::any::RawAny{static_cast<void *>(value),
+                                      &detail::ANY_VTABLE<T>});
+    }
   }
   // The value of `box`, in the same block.
   template <class T> [[nodiscard]] static BoxAny from_box(Box<T> &&box) {

@@ -12,7 +12,8 @@ void fatal_runtime_error(Str message) {
   process::abort();
 }
 
-void handle_rt_panic(const void * /*payload*/) {
+void handle_rt_panic(velk::alloc::boxed::BoxAny payload) {
+  (void)payload.into_raw();
   fatal_runtime_error("initialization or cleanup bug");
 }
 

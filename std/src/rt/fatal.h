@@ -2,6 +2,7 @@
 // panic that escaped start-up or shutdown.
 #pragma once
 
+#include "alloc/src/boxed/any.h"
 #include "core/src/str/str.h"
 
 namespace velk::std::rt {
@@ -15,6 +16,6 @@ namespace velk::std::rt {
 // "fatal runtime error: initialization or cleanup bug, aborting\n", then an
 // abort. `payload` is the caught panic's payload; it is deliberately never
 // dropped, since its drop could panic in turn.
-[[noreturn]] void handle_rt_panic(const void *payload);
+[[noreturn]] void handle_rt_panic(velk::alloc::boxed::BoxAny payload);
 
 } // namespace velk::std::rt

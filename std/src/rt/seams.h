@@ -1,5 +1,5 @@
-// Start-up and shutdown steps whose owners are not written yet. Each
-// function here is the one place its owner fills in.
+// Start-up and shutdown steps whose owners are not written yet, and the
+// catch points around the steps and around the program's `main`.
 #pragma once
 
 #include "core/src/primitive.h"
@@ -10,19 +10,15 @@ namespace velk::std::rt::seams {
 // A start-up or shutdown step, type-erased.
 using Step = void (*)(void *context);
 
-// Runs `step(context)`, a step of start-up, shutdown or the exit guard.
-//
-// FIXME(unwind): once panics unwind, a panic escaping `step` is caught here,
-// the panic accounting undone, and rt::handle_rt_panic called with the
-// payload. Until then every panic ends the process inside the panic handler.
+// Runs `step(context)`, a step of start-up, shutdown or the exit guard. A
+// panic escaping `step` is a bug of the runtime: it is caught (the hook has
+// reported it already) and the process ends in rt::handle_rt_panic.
 void run_rt_step(Step step, void *context);
 
-// Runs the program's `main` and returns its sign-extended status.
-//
-// FIXME(unwind): once panics unwind, a panic escaping `main` is caught here,
-// the panic accounting undone and the payload dropped, and the exit code is
-// 101; a panic while dropping the payload ends with the fatal runtime error
-// "drop of the panic payload panicked".
+// Runs the program's `main` and returns its sign-extended status. A panic
+// escaping `main` is caught and its payload dropped, and the exit code is
+// 101; if dropping the payload panics in turn, the process ends with the
+// fatal runtime error "drop of the panic payload panicked".
 [[nodiscard]] isize run_main(const MainFn &main);
 
 // Writes out what standard output still buffers and leaves it unbuffered,

@@ -1,9 +1,12 @@
 // The shutdown work runs once, after `main` and before the C library's exit,
-// on both ways out: `main` returning and std::process::exit.
+// on every way out: `main` returning or panicking, and std::process::exit.
 #include "std/src/process.h"
 #include "std/src/rt/cleanup.h"
 #include "std/src/rt/lang_start.h"
 #include "std/src/rt/sigpipe.h"
+
+#include "alloc/src/boxed/any.h"
+#include "tests/support/raise_payload.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -49,6 +52,26 @@ TEST(Cleanup, RunsWhenMainReturns) {
 
 TEST(Cleanup, RunsOnProcessExit) {
   EXPECT_EXIT(start(main_that_exits),
+              testing::ExitedWithCode(RAN_BEFORE_EXIT_HANDLERS), "");
+}
+
+velk::i32 main_that_panics(const void *) {
+  velk_test::raise_payload(velk::alloc::boxed::BoxAny::make<int>(3));
+}
+
+// A panic of `main` is caught before shutdown, which then runs as usual;
+// the exit code is 101.
+[[noreturn]] void start_panicking() {
+  const velk::std::rt::MainFn program{main_that_panics, nullptr};
+  const char *const argv[] = {"prog", nullptr};
+  const velk::isize code = velk::std::rt::lang_start_internal(
+      program, 1, argv, velk::std::rt::sigpipe::DEFAULT);
+  _exit(code == 101 && CLEANUP.is_completed() ? RAN_BEFORE_EXIT_HANDLERS
+                                              : DID_NOT_RUN);
+}
+
+TEST(Cleanup, RunsWhenMainPanics) {
+  EXPECT_EXIT(start_panicking(),
               testing::ExitedWithCode(RAN_BEFORE_EXIT_HANDLERS), "");
 }
 

@@ -1,6 +1,8 @@
 // The last-resort reports: one line on standard error, then SIGABRT.
 #include "std/src/rt/fatal.h"
 
+#include "alloc/src/boxed/any.h"
+
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
@@ -21,12 +23,12 @@ TEST(FatalRuntimeError, WritesOneLineAndAborts) {
 }
 
 TEST(HandleRtPanic, ReportsInitializationOrCleanupBug) {
-  int payload = 0;
-  EXPECT_EXIT(velk::std::rt::handle_rt_panic(&payload),
-              testing::KilledBySignal(SIGABRT),
-              "^fatal runtime error: initialization or cleanup bug, "
-              "aborting\n" +
-                  ABORT_NOTE + "$");
+  EXPECT_EXIT(
+      velk::std::rt::handle_rt_panic(velk::alloc::boxed::BoxAny::make<int>(0)),
+      testing::KilledBySignal(SIGABRT),
+      "^fatal runtime error: initialization or cleanup bug, "
+      "aborting\n" +
+          ABORT_NOTE + "$");
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "alloc/src/boxed/any.h"
 #include "tests/support/death_test.h"
+#include "tests/support/raise_payload.h"
 
 #include "std/src/sys/thread_local/destructors/linux_like.h"
 #include "tests/support/child_process.h"
@@ -112,10 +114,33 @@ TEST(EagerStorage, PanickingAccessAfterDestructionEndsTheProcess) {
             expected_tail);
 }
 
-// A destructor that unwinds out of the teardown ends the process. A C++
-// exception stands in for an unwinding panic; the catch around the direct
-// call gives the unwinder a handler to unwind towards, as a panic catch
-// would.
+// A destructor that panics while its thread exits ends the process. Nothing
+// above the thread's teardown catches; without a catch point of the
+// storage's own the panic could not even start to unwind, and would end
+// with "failed to initiate panic" instead.
+struct PanickingDestructor {
+  ~PanickingDestructor() noexcept(false) {
+    velk_test::raise_payload(velk::alloc::boxed::BoxAny::make<int>(1));
+  }
+};
+constinit thread_local native::EagerStorage<PanickingDestructor> PANICKING;
+
+void exit_thread_with_panicking_destructor() {
+  std::thread([] { (void)PANICKING.get(); }).join();
+  _exit(0);
+}
+
+TEST(EagerStorage, DestructorThatPanicsAtThreadExitAbortsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(exit_thread_with_panicking_destructor(),
+              testing::KilledBySignal(SIGABRT),
+              "^fatal runtime error: thread local panicked on drop, "
+              "aborting\n" +
+                  velk_test::stderr_end());
+}
+
+// A C++ exception out of a destructor ends the process the same way, even
+// with a catch of the program's above the teardown.
 struct ThrowingDestructor {
   ~ThrowingDestructor() noexcept(false) { throw 1; }
 };

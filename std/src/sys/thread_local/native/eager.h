@@ -19,6 +19,7 @@
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
+#include "std/src/panic/catch_unwind.h"
 #include "std/src/sys/thread_local/abort_on_dtor_unwind.h"
 #include "std/src/sys/thread_local/destructors/linux_like.h"
 #include "std/src/thread/local.h"
@@ -46,15 +47,24 @@ public:
   // reads as destroyed, then destroys it. A destructor that unwinds ends
   // the process.
   static void destroy(void *storage) {
+    // Nothing above a destructor run at thread exit catches, and a panic
+    // that finds no catch point never starts to unwind. The catch point
+    // here gives it one, so that the guard's destructor runs on the way
+    // and ends the process before the catch is reached.
+    auto ran = panic::catch_unwind([storage] { destroy_guarded(storage); });
+    (void)ran;
+  }
+
+protected:
+  constexpr Slot() = default;
+
+  static void destroy_guarded(void *storage) {
     auto *self = static_cast<Slot *>(storage);
     abort_on_dtor_unwind::DtorUnwindGuard guard;
     self->state = State::Destroyed;
     self->slot()->~T();
     guard.disarm();
   }
-
-protected:
-  constexpr Slot() = default;
 
   // Registers `destroy` for this thread's value.
   void register_destructor() {
