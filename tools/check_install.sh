@@ -31,7 +31,7 @@ expect_relative_location() {
     exit 1
   }
   case $report in
-    "panicked at core/src/time.h:"*) ;;
+    $'\n'"thread '"*"' ("*") panicked at core/src/time.h:"*) ;;
     *) echo "install: $exe reports its panic as: $report"; exit 1 ;;
   esac
 }

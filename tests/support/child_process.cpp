@@ -91,13 +91,15 @@ ChildResult run_program(const std::string &path, const ChildOptions &options) {
     argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // Entries of options.env replace inherited ones of the same name.
+  // Entries of options.env replace inherited ones of the same name; a bare
+  // name removes the inherited one.
   std::vector<std::string> env_store;
   auto overridden = [&](const char *entry) {
     for (const auto &e : options.env) {
       size_t eq = e.find('=');
-      if (eq != std::string::npos &&
-          std::strncmp(entry, e.c_str(), eq + 1) == 0)
+      std::string name = eq == std::string::npos ? e : e.substr(0, eq);
+      if (std::strncmp(entry, name.c_str(), name.size()) == 0 &&
+          entry[name.size()] == '=')
         return true;
     }
     return false;
@@ -106,7 +108,8 @@ ChildResult run_program(const std::string &path, const ChildOptions &options) {
     if (!overridden(*e))
       env_store.emplace_back(*e);
   for (const auto &e : options.env)
-    env_store.push_back(e);
+    if (e.find('=') != std::string::npos)
+      env_store.push_back(e);
   std::vector<char *> envp;
   for (auto &e : env_store)
     envp.push_back(e.data());

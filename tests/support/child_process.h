@@ -12,7 +12,8 @@ struct ChildOptions {
   std::vector<std::string> args;
   // Descriptors to close in the child before it starts (0, 1, 2, ...).
   std::vector<int> close_fds;
-  // Environment entries "NAME=value", replacing inherited ones of that name.
+  // Environment entries "NAME=value", replacing inherited ones of that name;
+  // a bare "NAME" removes the inherited one.
   std::vector<std::string> env;
   // Text fed to the child's standard input (closed after).
   std::string stdin_text;

@@ -1,6 +1,8 @@
 // The report a panic leaves on standard error, as a regular expression for
-// tests of child programs: "panicked at <file>:<line>:<column>:\n<message>\n",
-// and a table-driven check of a child that panics once per argument.
+// tests of child programs: "\nthread '<name>' (<tid>) panicked at
+// <file>:<line>:<column>:\n<message>\n", then the one-time note on
+// backtraces; and a table-driven check of a child that panics once per
+// argument.
 #pragma once
 
 #include <csignal>
@@ -28,13 +30,36 @@ inline std::string regex_literal(const std::string &text) {
   return out;
 }
 
+// The note the first report of a process ends with when no backtrace is
+// asked for.
+inline const std::string BACKTRACE_NOTE =
+    "note: run with `VELK_BACKTRACE=1` environment variable to display a "
+    "backtrace\n";
+
+// The report's lines up to the message: the thread's name and kernel id,
+// and a location in a file whose path matches `file_pattern`.
+inline std::string report_head(const std::string &file_pattern = "[^\n]+") {
+  return "\nthread '[^'\n]*' \\([0-9]+\\) panicked at " + file_pattern +
+         ":[0-9]+:[0-9]+:\n";
+}
+
 // A pattern for one whole panic report with exactly `message`, raised in a
 // file whose path matches `file_pattern` (a regular expression; by default
-// any path). The line and column vary with the build and match any number.
+// any path), with or without the note. The thread id, line and column vary
+// and match any number. Both ECMAScript and POSIX extended expressions.
 inline std::string panic_report(const std::string &message,
                                 const std::string &file_pattern = "[^\n]+") {
-  return "panicked at " + file_pattern + ":[0-9]+:[0-9]+:\n" +
-         regex_literal(message) + "\n";
+  return report_head(file_pattern) + regex_literal(message) + "\n(" +
+         regex_literal(BACKTRACE_NOTE) + ")?";
+}
+
+// The same for a panic that may not unwind: the report, then the line of
+// the abort.
+inline std::string
+nounwind_panic_report(const std::string &message,
+                      const std::string &file_pattern = "[^\n]+") {
+  return report_head(file_pattern) + regex_literal(message) +
+         "\nthread caused non-unwinding panic\\. aborting\\.\n";
 }
 
 // One run of a child that must panic: the argument that picks the broken

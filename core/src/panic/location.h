@@ -1,6 +1,11 @@
 // The source position of a panic: file, line and column.
+//
+// Locations order by file name (byte-wise, a prefix before its
+// extensions), then line, then column. Their Display ("file:line:col") and
+// Debug forms are in core/src/panic/location_fmt.h.
 #pragma once
 
+#include "core/src/cxx/compare.h"
 #include "core/src/cxx/source_location.h"
 #include "core/src/primitive.h"
 
@@ -31,6 +36,25 @@ struct Location {
     return Location{file, __builtin_strlen(file), line, col};
   }
 #endif
+
+  friend constexpr bool operator==(const Location &a, const Location &b) {
+    return (a <=> b) == 0;
+  }
+  friend constexpr cxx::strong_ordering operator<=>(const Location &a,
+                                                    const Location &b) {
+    usize common = a.file_len < b.file_len ? a.file_len : b.file_len;
+    for (usize i = 0; i < common; ++i) {
+      auto x = static_cast<unsigned char>(a.file[i]);
+      auto y = static_cast<unsigned char>(b.file[i]);
+      if (x != y)
+        return x <=> y;
+    }
+    if (a.file_len != b.file_len)
+      return a.file_len <=> b.file_len;
+    if (a.line != b.line)
+      return a.line <=> b.line;
+    return a.col <=> b.col;
+  }
 };
 
 } // namespace velk::core::panic

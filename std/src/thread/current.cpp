@@ -8,6 +8,7 @@
 #include "std/src/sys/thread_local/current_thread.h"
 #include "std/src/sys/thread_local/guard/key.h"
 #include "std/src/thread/current/id.h"
+#include "std/src/thread/main_thread.h"
 
 namespace velk::std::thread::current {
 
@@ -79,6 +80,22 @@ Result<Unit, Thread> set_current(Thread thread) {
     return Err(static_cast<Thread &&>(thread));
   install(static_cast<Thread &&>(thread));
   return Ok();
+}
+
+Option<Str> name_without_handle() {
+  usize w = word::get();
+  Option<ThreadId> own = id::get();
+  if (holds_handle(w)) {
+    // The word's own reference keeps the record alive while it is read.
+    const Inner *record = as_record(w);
+    if (record->name.is_some())
+      return Some(record->name->as_str());
+    own = Some(record->id);
+  }
+  Option<ThreadId> main = main_thread::get();
+  if (own.is_some() && main.is_some() && *own == *main)
+    return Some(Str("main"));
+  return None;
 }
 
 u64 current_os_id() { return sys::thread::unix::current_os_id(); }

@@ -13,8 +13,10 @@
 #pragma once
 
 #include "core/src/macros/attributes.h"
+#include "core/src/option.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
+#include "core/src/str/str.h"
 #include "std/src/thread/thread.h"
 
 namespace velk::std::thread::current {
@@ -44,6 +46,11 @@ inline constexpr usize DESTROYED = 2;
 // the thread already has an id and it is not the handle's; a thread without
 // an id takes the handle's.
 [[nodiscard]] Result<Unit, Thread> set_current(Thread thread);
+
+// The calling thread's name for a report, found without making a handle:
+// the name its handle gives when it has one, else "main" when its id is the
+// main thread's, else None.
+[[nodiscard]] Option<Str> name_without_handle();
 
 // The kernel thread id of the calling thread.
 [[nodiscard]] VELK_EXPORT u64 current_os_id();

@@ -212,7 +212,7 @@ TEST(Arc, CloneBeyondTheLimitAborts) {
         (void)b;
       },
       testing::KilledBySignal(SIGABRT),
-      "^" + velk_test::panic_report("Arc counter overflow") +
+      "^" + velk_test::nounwind_panic_report("Arc counter overflow") +
           velk_test::stderr_end());
 }
 

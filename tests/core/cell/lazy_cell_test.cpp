@@ -9,6 +9,7 @@
 
 #include "tests/support/death_test.h"
 #include "tests/support/live_counts.h"
+#include "tests/support/panic_report.h"
 
 namespace {
 
@@ -63,8 +64,10 @@ int force_self() { return SELF_REFERENCING.force() + 1; }
 TEST(LazyCell, ForceFromInsideItsOwnConstructorFindsItPoisoned) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT((void)SELF_REFERENCING.force(), testing::KilledBySignal(SIGABRT),
-              "^panicked at [^\n]*lazy_cell_test\\.cpp:[0-9]+:[0-9]+:\n"
-              "LazyCell instance has previously been poisoned\n" +
+              "^" +
+                  velk_test::panic_report(
+                      "LazyCell instance has previously been poisoned",
+                      "[^\n]*lazy_cell_test\\.cpp") +
                   velk_test::stderr_end());
 }
 

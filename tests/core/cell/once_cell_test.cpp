@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/death_test.h"
+#include "tests/support/panic_report.h"
 
 namespace {
 
@@ -99,8 +100,9 @@ TEST(OnceCell, InitialiserThatFillsItsOwnCellPanics) {
         });
       },
       testing::KilledBySignal(SIGABRT),
-      "^dropped 2\npanicked at [^\n]*once_cell_test\\.cpp:[0-9]+:[0-9]+:\n"
-      "reentrant init\n" +
+      "^dropped 2\n" +
+          velk_test::panic_report("reentrant init",
+                                  "[^\n]*once_cell_test\\.cpp") +
           velk_test::stderr_end());
 }
 

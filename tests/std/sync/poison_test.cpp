@@ -23,6 +23,7 @@
 #include "tests/std/sync/stress_scale.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fmt_render.h"
+#include "tests/support/panic_report.h"
 #include "gtest/gtest.h"
 
 namespace velk::std::sync::poison::detail {
@@ -419,13 +420,10 @@ TEST(PoisonChild, UnwrappingAPoisonedLockPanics) {
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
     EXPECT_EQ(r.stdout_text, "poisoned\n");
     // The location varies with the source; the message is fixed.
-    size_t line_end = r.stderr_text.find('\n');
-    ASSERT_NE(line_end, std::string::npos) << r.stderr_text;
-    EXPECT_TRUE(std::regex_match(
-        r.stderr_text.substr(0, line_end),
-        std::regex("panicked at .*lock_poisoned\\.cpp:[0-9]+:[0-9]+:")))
+    EXPECT_TRUE(std::regex_match(r.stderr_text,
+                                 std::regex(velk_test::panic_report(
+                                     c.message, "[^\n]*lock_poisoned\\.cpp"))))
         << r.stderr_text;
-    EXPECT_EQ(r.stderr_text.substr(line_end + 1), c.message + "\n");
   }
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/death_test.h"
+#include "tests/support/panic_report.h"
 
 #include "std/src/thread/current/id.h"
 #include "tests/std/sync/eventually.h"
@@ -128,8 +129,9 @@ TEST(ReentrantLock, LockPanicsWhenTheCountWouldOverflow) {
         auto again = lock.lock();
       },
       testing::KilledBySignal(SIGABRT),
-      "^panicked at [^\n]*reentrant_lock_test\\.cpp:[0-9]+:[0-9]+:\n"
-      "lock count overflow in reentrant mutex\n" +
+      "^" +
+          velk_test::panic_report("lock count overflow in reentrant mutex",
+                                  "[^\n]*reentrant_lock_test\\.cpp") +
           velk_test::stderr_end());
 }
 

@@ -14,6 +14,7 @@
 #include "tests/std/sync/eventually.h"
 #include "tests/std/sync/stress_scale.h"
 #include "tests/support/child_process.h"
+#include "tests/support/panic_report.h"
 #include "gtest/gtest.h"
 
 namespace {
@@ -225,13 +226,10 @@ TEST(RwLockChild, ReaderBeyondTheLimitPanics) {
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
     EXPECT_EQ(r.stdout_text, "at limit\n");
     // The location is the library's; the message is fixed.
-    size_t line_end = r.stderr_text.find('\n');
-    ASSERT_NE(line_end, std::string::npos) << r.stderr_text;
-    EXPECT_TRUE(std::regex_match(r.stderr_text.substr(0, line_end),
-                                 std::regex("panicked at .*:[0-9]+:[0-9]+:")))
+    EXPECT_TRUE(std::regex_match(r.stderr_text,
+                                 std::regex(velk_test::panic_report(
+                                     "too many active read locks on RwLock"))))
         << r.stderr_text;
-    EXPECT_EQ(r.stderr_text.substr(line_end + 1),
-              "too many active read locks on RwLock\n");
   }
 }
 

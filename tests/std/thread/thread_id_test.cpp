@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/death_test.h"
+#include "tests/support/panic_report.h"
 
 #include "std/src/thread/current/id.h"
 
@@ -61,8 +62,10 @@ TEST(ThreadId, ExhaustedCounterPanicsInsteadOfWrapping) {
         (void)ThreadId::new_();
       },
       testing::KilledBySignal(SIGABRT),
-      "^panicked at [^\n]*thread_id\\.cpp:[0-9]+:[0-9]+:\n"
-      "failed to generate unique thread ID: bitspace exhausted\n" +
+      "^" +
+          velk_test::panic_report(
+              "failed to generate unique thread ID: bitspace exhausted",
+              "[^\n]*thread_id\\.cpp") +
           velk_test::stderr_end());
 }
 

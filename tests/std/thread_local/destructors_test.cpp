@@ -16,6 +16,7 @@
 #include "tests/support/death_test.h"
 
 #include "tests/support/child_process.h"
+#include "tests/support/panic_report.h"
 
 namespace {
 
@@ -172,8 +173,9 @@ TEST(FallbackList, RunningAListInUsePanics) {
         list::run();
       },
       testing::KilledBySignal(SIGABRT),
-      "^panicked at [^\n]*list\\.cpp:[0-9]+:[0-9]+:\nRefCell already "
-      "borrowed\n" +
+      "^" +
+          velk_test::panic_report("RefCell already borrowed",
+                                  "[^\n]*list\\.cpp") +
           velk_test::stderr_end());
 }
 

@@ -19,6 +19,7 @@
 
 #include "std/src/sys/thread_local/destructors/linux_like.h"
 #include "tests/support/child_process.h"
+#include "tests/support/panic_report.h"
 
 namespace {
 
@@ -102,16 +103,13 @@ TEST(EagerStorage, PanickingAccessAfterDestructionEndsTheProcess) {
       velk_test::run_child("std_thread_local_access_after_destruction");
   EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
   EXPECT_EQ(r.stdout_text, "alive\ntry_with: already destroyed\n");
-  const std::string expected_tail =
-      ":\ncannot access a Thread Local Storage value during or after "
-      "destruction: AccessError\n";
-  EXPECT_EQ(r.stderr_text.rfind("panicked at ", 0), 0u) << r.stderr_text;
-  EXPECT_NE(r.stderr_text.find("access_after_destruction.cpp:"),
-            std::string::npos)
+  EXPECT_TRUE(std::regex_match(
+      r.stderr_text,
+      std::regex(velk_test::panic_report(
+          "cannot access a Thread Local Storage value during or after "
+          "destruction: AccessError",
+          "[^\n]*access_after_destruction\\.cpp"))))
       << r.stderr_text;
-  ASSERT_GE(r.stderr_text.size(), expected_tail.size());
-  EXPECT_EQ(r.stderr_text.substr(r.stderr_text.size() - expected_tail.size()),
-            expected_tail);
 }
 
 // A destructor that panics while its thread exits ends the process. Nothing
