@@ -23,7 +23,7 @@ packages=(
   "${demo_packages[@]}" pkg-config
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user-static binfmt-support
-  googletest libbenchmark-dev libfmt-dev
+  googletest libbenchmark-dev libfmt-dev libboost-dev
   clang-19 libclang-rt-19-dev clang-format
 )
 if [ "$mode" = --demo ]; then packages=("${demo_packages[@]}"); fi

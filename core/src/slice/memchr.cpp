@@ -1,4 +1,5 @@
-// The word-at-a-time byte searches.
+// The byte searches: the word-at-a-time loops, and the vector loops that
+// replace them, which give the same index for every input.
 //
 // A word w holds a byte equal to x exactly when w ^ (x repeated) holds a
 // zero byte, and a word v holds a zero byte exactly when
@@ -9,6 +10,7 @@
 #include "core/src/slice/memchr.h"
 
 #include "core/src/cxx/bit.h"
+#include "core/src/slice/byte_lanes.h"
 
 namespace velk::core::slice::memchr {
 
@@ -42,7 +44,7 @@ Option<usize> memrchr_naive(u8 x, Slice<const u8> text) {
   return None;
 }
 
-Option<usize> memchr(u8 x, Slice<const u8> text) {
+Option<usize> memchr_words(u8 x, Slice<const u8> text) {
   const usize len = text.len();
   if (len < 2 * WORD)
     return memchr_naive(x, text);
@@ -69,7 +71,7 @@ Option<usize> memchr(u8 x, Slice<const u8> text) {
   return None;
 }
 
-Option<usize> memrchr(u8 x, Slice<const u8> text) {
+Option<usize> memrchr_words(u8 x, Slice<const u8> text) {
   const usize len = text.len();
   const u8 *p = text.as_ptr();
   // [head, tail) is the run of whole 16-byte blocks that starts at the first
@@ -97,6 +99,106 @@ Option<usize> memrchr(u8 x, Slice<const u8> text) {
   for (usize i = offset; i-- > 0;)
     if (p[i] == x)
       return Some(i);
+  return None;
+}
+
+// The vector loops read 16 bytes per load, 64 per step in the long middle
+// part, from 16-byte-aligned addresses; the first and the last 16 bytes are
+// read unaligned and may overlap what the aligned loads cover, which cannot
+// change the first (or last) index found, since the overlap was searched
+// without a hit already.
+namespace lanes = byte_lanes;
+
+static constexpr usize LANES = 16;
+static constexpr usize STEP = 4 * LANES;
+
+static usize first_lane(lanes::U8x16 m) {
+  return static_cast<usize>(__builtin_ctz(lanes::lane_mask(m)));
+}
+static usize last_lane(lanes::U8x16 m) {
+  return 31u - static_cast<usize>(__builtin_clz(lanes::lane_mask(m)));
+}
+
+Option<usize> memchr(u8 x, Slice<const u8> text) {
+  const usize len = text.len();
+  if (len < LANES)
+    return memchr_naive(x, text);
+  const u8 *p = text.as_ptr();
+  const lanes::U8x16 s = lanes::splat(x);
+  lanes::U8x16 m = lanes::equal(lanes::load(p), s);
+  if (lanes::any_lane(m))
+    return Some(first_lane(m));
+  usize i = LANES - cxx::bit_cast<usize>(p) % LANES;
+  while (i + STEP <= len) {
+    const lanes::U8x16 a = lanes::equal(lanes::load(p + i), s);
+    const lanes::U8x16 b = lanes::equal(lanes::load(p + i + LANES), s);
+    const lanes::U8x16 c = lanes::equal(lanes::load(p + i + 2 * LANES), s);
+    const lanes::U8x16 d = lanes::equal(lanes::load(p + i + 3 * LANES), s);
+    if (lanes::any_lane(a | b | c | d)) {
+      if (lanes::any_lane(a))
+        return Some(i + first_lane(a));
+      if (lanes::any_lane(b))
+        return Some(i + LANES + first_lane(b));
+      if (lanes::any_lane(c))
+        return Some(i + 2 * LANES + first_lane(c));
+      return Some(i + 3 * LANES + first_lane(d));
+    }
+    i += STEP;
+  }
+  while (i + LANES <= len) {
+    m = lanes::equal(lanes::load(p + i), s);
+    if (lanes::any_lane(m))
+      return Some(i + first_lane(m));
+    i += LANES;
+  }
+  if (i == len)
+    return None;
+  m = lanes::equal(lanes::load(p + len - LANES), s);
+  if (lanes::any_lane(m))
+    return Some(len - LANES + first_lane(m));
+  return None;
+}
+
+Option<usize> memrchr(u8 x, Slice<const u8> text) {
+  const usize len = text.len();
+  if (len < LANES)
+    return memrchr_naive(x, text);
+  const u8 *p = text.as_ptr();
+  const lanes::U8x16 s = lanes::splat(x);
+  lanes::U8x16 m = lanes::equal(lanes::load(p + len - LANES), s);
+  if (lanes::any_lane(m))
+    return Some(len - LANES + last_lane(m));
+  // [0, e) is still to search; e is aligned from here on.
+  usize e = len - cxx::bit_cast<usize>(p + len) % LANES;
+  while (e >= STEP) {
+    const u8 *q = p + e - STEP;
+    const lanes::U8x16 a = lanes::equal(lanes::load(q), s);
+    const lanes::U8x16 b = lanes::equal(lanes::load(q + LANES), s);
+    const lanes::U8x16 c = lanes::equal(lanes::load(q + 2 * LANES), s);
+    const lanes::U8x16 d = lanes::equal(lanes::load(q + 3 * LANES), s);
+    if (lanes::any_lane(a | b | c | d)) {
+      const usize base = e - STEP;
+      if (lanes::any_lane(d))
+        return Some(base + 3 * LANES + last_lane(d));
+      if (lanes::any_lane(c))
+        return Some(base + 2 * LANES + last_lane(c));
+      if (lanes::any_lane(b))
+        return Some(base + LANES + last_lane(b));
+      return Some(base + last_lane(a));
+    }
+    e -= STEP;
+  }
+  while (e >= LANES) {
+    m = lanes::equal(lanes::load(p + e - LANES), s);
+    if (lanes::any_lane(m))
+      return Some(e - LANES + last_lane(m));
+    e -= LANES;
+  }
+  if (e == 0)
+    return None;
+  m = lanes::equal(lanes::load(p), s);
+  if (lanes::any_lane(m))
+    return Some(last_lane(m));
   return None;
 }
 

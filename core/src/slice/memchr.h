@@ -16,7 +16,11 @@ namespace velk::core::slice::memchr {
 // The index of the last byte of `text` equal to `x`, or None.
 [[nodiscard]] VELK_EXPORT Option<usize> memrchr(u8 x, Slice<const u8> text);
 
-// The byte-at-a-time forms, the reference the word loops must agree with.
+// The same searches two machine words at a time (memchr and memrchr use
+// vector loads, with the same results), and byte by byte; the references
+// the faster forms are tested against.
+[[nodiscard]] Option<usize> memchr_words(u8 x, Slice<const u8> text);
+[[nodiscard]] Option<usize> memrchr_words(u8 x, Slice<const u8> text);
 [[nodiscard]] Option<usize> memchr_naive(u8 x, Slice<const u8> text);
 [[nodiscard]] Option<usize> memrchr_naive(u8 x, Slice<const u8> text);
 

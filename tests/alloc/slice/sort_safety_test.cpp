@@ -4,9 +4,11 @@
 // order-violation panic, checked in a child program because that panic ends
 // the process.
 #include "alloc/src/slice/sort.h"
+#include "std/src/panic/catch_unwind.h"
 #include "tests/support/child_process.h"
 #include "tests/support/element_safety.h"
 #include "tests/support/panic_report.h"
+#include "tests/support/raise_payload.h"
 #include "tests/support/throwing_element.h"
 
 #include <algorithm>
@@ -122,6 +124,60 @@ TEST(SortElementSafety, ThrowingComparisonAtEveryCallStable) {
 TEST(SortElementSafety, ThrowingComparisonAtEveryCallUnstable) {
   run_sweeps<BytesElement>(false);
   run_sweeps<MovedElement>(false);
+}
+
+// A comparison that panics (and unwinds through the sort's frames) at its
+// k-th call, for every k until the sort completes: the view holds each
+// element once after every panic, for both sorts and both ways of moving.
+template <class E> void sweep_panics(bool stable, usize n) {
+  std::mt19937 rng(static_cast<uint32_t>(n + stable));
+  std::vector<int> values(n);
+  for (usize i = 0; i < n; ++i)
+    values[i] = static_cast<int>(rng() % (n / 2 + 1));
+  std::vector<int> as_set = values;
+  std::sort(as_set.begin(), as_set.end());
+  for (long k = 0;; ++k) {
+    SCOPED_TRACE("n=" + std::to_string(n) + " k=" + std::to_string(k));
+    std::vector<E> v;
+    v.reserve(n);
+    for (int x : values)
+      v.emplace_back(x);
+    long calls = 0;
+    auto less = [&](const E &a, const E &b) {
+      if (calls++ == k)
+        velk_test::raise_payload(
+            velk::alloc::boxed::BoxAny::make<std::string>("comparison"));
+      return a.get() < b.get();
+    };
+    auto r = velk::std::panic::catch_unwind([&] {
+      Slice<E> view(v.data(), v.size());
+      if (stable)
+        velk::sort_by(view, less);
+      else
+        velk::sort_unstable_by(view, less);
+    });
+    std::vector<int> got;
+    for (const E &e : v)
+      got.push_back(e.get());
+    if (r.is_ok()) {
+      EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+      EXPECT_GT(k, 0);
+      break;
+    }
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, as_set);
+  }
+}
+
+TEST(SortElementSafety, PanickingComparisonAtEveryCall) {
+  const long live_before = throwing::state.live;
+  for (bool stable : {true, false})
+    for (usize n : {2, 20, 21, 33, 64, 65, 200}) {
+      sweep_panics<BytesElement>(stable, n);
+      sweep_panics<MovedElement>(stable, n);
+    }
+  EXPECT_EQ(throwing::state.live, live_before);
+  EXPECT_EQ(throwing::state.corrupt, 0);
 }
 
 // The child sorts with a comparison that is not an order, for each seed

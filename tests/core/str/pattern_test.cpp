@@ -205,13 +205,14 @@ TEST(CharSearch, AgreesWithNaiveAtEveryAlignment) {
   }
 }
 
-TEST(ByteSearch, WordLoopsAgreeWithByteLoops) {
-  // One buffer, viewed at every start alignment and length up to 70, with
-  // the byte placed at every position (and absent).
-  std::vector<velk::u8> buf(96, 7);
+// The vector loops and the word loops against the byte loops: one buffer
+// viewed at every start alignment and length up to 200, with the byte at
+// every position (twice, 5 apart) or absent.
+TEST(ByteSearch, VectorAndWordLoopsAgreeWithByteLoops) {
+  std::vector<velk::u8> buf(240, 7);
   namespace m = velk::core::slice::memchr;
   for (usize start = 0; start < 16; ++start)
-    for (usize len = 0; len <= 70; ++len)
+    for (usize len = 0; len <= 200; len += len < 70 ? 1 : 13)
       for (usize at = 0; at <= len; ++at) {
         std::fill(buf.begin(), buf.end(), 7);
         if (at < len)
@@ -219,15 +220,21 @@ TEST(ByteSearch, WordLoopsAgreeWithByteLoops) {
         if (at + 5 < len)
           buf[start + at + 5] = 9;
         velk::Slice<const velk::u8> s(buf.data() + start, len);
-        auto f = m::memchr(9, s), fr = m::memchr_naive(9, s);
-        auto b = m::memrchr(9, s), br = m::memrchr_naive(9, s);
-        ASSERT_EQ(f.is_some(), fr.is_some())
-            << start << " " << len << " " << at;
-        ASSERT_EQ(b.is_some(), br.is_some())
-            << start << " " << len << " " << at;
-        if (f.is_some()) {
-          ASSERT_EQ(*f, *fr) << start << " " << len << " " << at;
-          ASSERT_EQ(*b, *br) << start << " " << len << " " << at;
+        SCOPED_TRACE(std::to_string(start) + " " + std::to_string(len) + " " +
+                     std::to_string(at));
+        const auto fr = m::memchr_naive(9, s);
+        const auto br = m::memrchr_naive(9, s);
+        for (const auto &f : {m::memchr(9, s), m::memchr_words(9, s)}) {
+          ASSERT_EQ(f.is_some(), fr.is_some());
+          if (f.is_some()) {
+            ASSERT_EQ(*f, *fr);
+          }
+        }
+        for (const auto &b : {m::memrchr(9, s), m::memrchr_words(9, s)}) {
+          ASSERT_EQ(b.is_some(), br.is_some());
+          if (b.is_some()) {
+            ASSERT_EQ(*b, *br);
+          }
         }
       }
 }

@@ -21,10 +21,15 @@ namespace velk::core::slice::sort::unstable::quicksort {
 // placed the same way last, and goes back into the gap if a comparison
 // unwinds.
 template <ByteMovable T, class F, class Pred>
-usize partition_lomuto_cyclic(T *v, usize len, const T *pivot, Pred &goes_left,
-                              F &is_less) {
+usize partition_lomuto_cyclic(T *v, usize len, const T *pivot_in_view,
+                              Pred &goes_left, F &is_less) {
   if (len == 0)
     return 0;
+  // A copy of the pivot's bytes on the stack: the stores into v cannot
+  // alias it, so it stays in registers through the loop.
+  Slot<T> pivot_copy;
+  copy_one(pivot_in_view, pivot_copy.get());
+  const T *const pivot = pivot_copy.get();
   Slot<T> lifted;
   copy_one(v, lifted.get());
   CopyOnExit<T> gap{lifted.get(), v, 1};
