@@ -62,4 +62,17 @@ TEST(CatchUnwindChild, ForeignExceptionsEndTheProcessWithTheirLines) {
   }
 }
 
+TEST(CatchUnwindChild, PanicWhileAnotherRuntimeDeletesAPanicAborts) {
+  ChildResult r = run_child_with_args("std_panic_foreign",
+                                      {"payload_drop_panics_when_cxx_deletes"});
+  EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+  EXPECT_EQ(r.stdout_text, "caught by C++\npayload drop panics\n");
+  // The report's frame is the panic handler's; its last words are fixed.
+  EXPECT_NE(r.stderr_text.find("panic in a function that cannot unwind\n"),
+            std::string::npos)
+      << r.stderr_text;
+  EXPECT_EQ(r.stderr_text.find("must be rethrown"), std::string::npos)
+      << r.stderr_text;
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/src/panicking.h"
 #include "std/src/process.h"
 #include "std/src/rt/fatal.h"
+#include "std/src/sys/panic_unwind/catch_frame.h"
 #include "std/src/sys/panic_unwind/raise.h"
 #include "std/src/sys/personality/gcc.h"
 
@@ -29,40 +30,31 @@ static constinit u8 CANARY = 0;
 
 const u8 *canary() { return &CANARY; }
 
-// Ends the process when the guarded code unwinds: the paths run on behalf
-// of another runtime's deletion have nobody above them to catch a panic.
-class CannotUnwind {
-public:
-  CannotUnwind() = default;
-  CannotUnwind(const CannotUnwind &) = delete;
-  CannotUnwind &operator=(const CannotUnwind &) = delete;
-  void disarm() { armed = false; }
-  ~CannotUnwind() {
-    if (armed)
-      core::panicking::panic_nounwind("panic in a function that cannot unwind");
-  }
-
-private:
-  bool armed = true;
-};
-
 static void free_object(Exception *exception) {
   velk::alloc::alloc::dealloc(
       exception, velk::alloc::alloc::Layout::from_size_align_unchecked(
                      sizeof(Exception), alignof(Exception)));
 }
 
-static void drop_cause(core::any::RawAny cause) {
-  if (cause.vtable != nullptr)
-    cause.vtable->drop(cause.data);
+static void drop_cause(void *cause) {
+  const core::any::RawAny *raw = static_cast<const core::any::RawAny *>(cause);
+  if (raw->vtable != nullptr)
+    raw->vtable->drop(raw->data);
+}
+
+[[noreturn]] static void cannot_unwind(void *, void *) {
+  core::panicking::panic_nounwind("panic in a function that cannot unwind");
 }
 
 void exception_cleanup(int /*reason*/, Exception *exception) {
-  CannotUnwind guard;
-  const core::any::RawAny cause = exception->cause;
+  core::any::RawAny cause = exception->cause;
   free_object(exception);
-  drop_cause(cause);
-  guard.disarm();
+  // The payload's drop runs under a catch point: whoever deletes the
+  // exception (another language's runtime) is no frame to unwind into, and
+  // a guard that only cleans up would never run, since the search for a
+  // handler fails first. A panic of the drop lands here and ends the
+  // process.
+  (void)__velk_try(drop_cause, &cause, cannot_unwind);
   __velk_drop_panic();
 }
 

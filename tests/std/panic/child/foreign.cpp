@@ -44,6 +44,25 @@ void panic_caught_by_cxx_not_rethrown() {
   note("returned\n");
 }
 
+// A payload whose drop panics in turn.
+struct PanicsWhenDropped {
+  ~PanicsWhenDropped() noexcept(false) {
+    note("payload drop panics\n");
+    velk_test::raise_uncounted(BoxAny::make<int>(2));
+  }
+};
+
+// C++ deletes the panic at the end of its handler, and dropping the payload
+// unwinds out of the deletion.
+void payload_drop_panics_when_cxx_deletes() {
+  try {
+    velk_test::raise_uncounted(BoxAny::make<PanicsWhenDropped>());
+  } catch (...) {
+    note("caught by C++\n");
+  }
+  note("returned\n");
+}
+
 void panic_caught_by_cxx_and_rethrown() {
   const void *raised = nullptr;
   auto r = catch_unwind([&] {
@@ -90,6 +109,8 @@ constexpr velk_test::NamedCase CASES[] = {
     {"cxx_exception_at_catch_point", cxx_exception_at_catch_point},
     {"panic_caught_by_cxx_not_rethrown", panic_caught_by_cxx_not_rethrown},
     {"panic_caught_by_cxx_and_rethrown", panic_caught_by_cxx_and_rethrown},
+    {"payload_drop_panics_when_cxx_deletes",
+     payload_drop_panics_when_cxx_deletes},
     {"right_class_wrong_canary", right_class_wrong_canary},
     {"panic_without_catch_point", panic_without_catch_point},
 };
