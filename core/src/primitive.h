@@ -17,8 +17,24 @@ using i32 = cxx::int32_t;
 using i64 = cxx::int64_t;
 using i128 = __int128;
 using usize = cxx::size_t;
+// The binary floating-point formats IEEE 754 binary32 and binary64.
+using f32 = float;
+using f64 = double;
+
+// The IEEE 754 binary16 format, held as its bit pattern. Not every compiler
+// of the two targets offers arithmetic on it (GCC 12 has _Float16 on x86_64
+// only), and the library needs none: it formats and parses binary16 values
+// through their bits. Named like the other primitive number types.
+struct f16 {
+  u16 bits;
+
+  [[nodiscard]] static constexpr f16 from_bits(u16 b) { return f16{b}; }
+  [[nodiscard]] constexpr u16 to_bits() const { return bits; }
+};
 using isize = cxx::ptrdiff_t;
 
+static_assert(sizeof(f16) == 2 && sizeof(f32) == 4 && sizeof(f64) == 8);
+static_assert(alignof(f16) == 2);
 static_assert(sizeof(usize) == 8 && sizeof(isize) == 8,
               "the runtime targets 64-bit machines only");
 

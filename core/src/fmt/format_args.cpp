@@ -55,8 +55,9 @@ constexpr Row ROWS[ARG_TYPE_COUNT] = {
     row<unsigned>(), row<unsigned long>(), row<unsigned long long>(),
     row<u128>(),     row<bool>(),          row<velk::Char>(),
     row<Str>(),      row<Unit>(),          row<const void *>(),
+    row<f16>(),      row<f32>(),           row<f64>(),
 };
-static_assert(static_cast<usize>(ArgType::Pointer) + 1 == ARG_TYPE_COUNT);
+static_assert(static_cast<usize>(ArgType::F64) + 1 == ARG_TYPE_COUNT);
 static_assert(static_cast<usize>(EntryKind::Count) + 1 == ENTRY_KIND_COUNT);
 
 template <class T> rt::Argument count_from(const void *value) {

@@ -29,9 +29,10 @@
 //   };
 //
 // '{}' then formats a Point; '{:?}' would need `Debug<Point>`. String views,
-// characters, booleans, the empty tuple, integers and pointers ('{:p}') are
-// formatted by the library; a char array (a string literal) formats as the
-// text before its first NUL. A width or precision taken from an argument
+// characters, booleans, the empty tuple, integers, floating-point numbers
+// (core/src/fmt/float.h) and pointers ('{:p}') are formatted by the library; a
+// char array (a string literal) formats as the text before its first NUL. A
+// width or precision taken from an argument
 // ('{:1$}', '{:.*}') must be an integer from 0 to 65535; another value
 // panics with "Formatting argument out of range" when the argument list is
 // built.
@@ -40,6 +41,7 @@
 #include "core/src/cxx/concepts.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/cxx/utility.h"
+#include "core/src/fmt/float.h"
 #include "core/src/fmt/format_string.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/num.h"
@@ -389,8 +391,11 @@ enum class ArgType : u8 {
   Unit,
   // A `const void*`; the by-value front ends pass every pointer as one.
   Pointer,
+  F16,
+  F32,
+  F64,
 };
-inline constexpr usize ARG_TYPE_COUNT = 18;
+inline constexpr usize ARG_TYPE_COUNT = 21;
 inline constexpr usize ENTRY_KIND_COUNT = 10;
 
 template <class T> constexpr ArgType arg_type() {
@@ -429,6 +434,12 @@ template <class T> constexpr ArgType arg_type() {
     return ArgType::Unit;
   else if constexpr (is_same_v<T, const void *>)
     return ArgType::Pointer;
+  else if constexpr (is_same_v<T, f16>)
+    return ArgType::F16;
+  else if constexpr (is_same_v<T, f32>)
+    return ArgType::F32;
+  else if constexpr (is_same_v<T, f64>)
+    return ArgType::F64;
   else
     return ArgType::Custom;
 }

@@ -264,6 +264,46 @@ Result Formatter::write_formatted_parts(Write sink,
   return Ok();
 }
 
+Option<usize> FormatPart::write(Slice<u8> out) const {
+  usize n = len();
+  if (out.len() < n)
+    return None;
+  switch (tag) {
+  case FormatPartTag::Zero:
+    for (usize i = 0; i < n; ++i)
+      out[i] = '0';
+    break;
+  case FormatPartTag::Num: {
+    u16 v = num;
+    for (usize i = n; i > 0; --i) {
+      out[i - 1] = static_cast<u8>('0' + v % 10);
+      v = static_cast<u16>(v / 10);
+    }
+    break;
+  }
+  case FormatPartTag::Copy:
+    for (usize i = 0; i < n; ++i)
+      out[i] = copy.ptr[i];
+    break;
+  }
+  return Some(n);
+}
+
+Option<usize> FormattedParts::write(Slice<u8> out) const {
+  usize n = sign.len();
+  if (out.len() < n)
+    return None;
+  for (usize i = 0; i < n; ++i)
+    out[i] = sign.byte(i);
+  for (const FormatPart &p : parts) {
+    Option<usize> w = p.write(Slice<u8>(out.as_ptr() + n, out.len() - n));
+    if (w.is_none())
+      return None;
+    n += *w;
+  }
+  return Some(n);
+}
+
 Result Display<Error>::fmt(const Error &, Formatter &f) {
   return f.pad("an error occurred when formatting an argument");
 }

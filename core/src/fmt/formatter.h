@@ -358,6 +358,10 @@ struct FormatPart {
     return 0;
   }
 
+  // Renders the part into the start of `out` and returns the length
+  // written, or nothing (and `out` partly written) when `out` is too short.
+  [[nodiscard]] VELK_EXPORT Option<usize> write(Slice<u8> out) const;
+
   // Decimal digits of v: 1 for 0. Branch-free: each of the two masked sums
   // carries into bit 17 exactly when v crosses a power of ten.
   [[nodiscard]] static constexpr usize num_digits(u16 v) {
@@ -385,6 +389,10 @@ struct FormattedParts {
       n += p.len();
     return n;
   }
+
+  // Renders the sign and every part into the start of `out` and returns
+  // the length written, or nothing when `out` is too short.
+  [[nodiscard]] VELK_EXPORT Option<usize> write(Slice<u8> out) const;
 };
 
 // The sink and the options of the current placeholder, handed to every
