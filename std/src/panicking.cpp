@@ -1,6 +1,8 @@
 // The panic handler and panic_with_hook.
 #include "std/src/panicking.h"
 
+#include "std/src/panic/resume_unwind.h"
+
 #include "core/src/fmt/formatter.h"
 #include "core/src/panic/location_fmt.h"
 #include "core/src/panic/panic_info.h"
@@ -10,6 +12,7 @@
 #include "std/src/panicking/payloads.h"
 #include "std/src/panicking/raw_report.h"
 #include "std/src/process.h"
+#include "std/src/sys/panic_unwind/imp.h"
 
 namespace velk::std::panicking {
 
@@ -67,9 +70,7 @@ void panic_with_hook(PanicPayload *payload, const Location &location,
 
   if (!can_unwind)
     abort_nounwind();
-  // FIXME(unwind): hand the payload to velk_panic, which unwinds. Until it
-  // exists a panic ends the process here, after its report.
-  std::process::abort();
+  velk_panic(payload);
 }
 
 namespace {
@@ -115,6 +116,18 @@ static void run_handler(void *context) {
 }
 
 } // namespace velk::std::panicking
+
+namespace velk::std::panic {
+
+void resume_unwind(alloc::boxed::BoxAny payload) {
+  // Counted like any panic, but no hook runs: the thread is not marked as
+  // in the hook, and the flag that makes panics abort is not consulted.
+  (void)panicking::panic_count::increase(false);
+  panicking::RewrapBox rewrap(static_cast<alloc::boxed::BoxAny &&>(payload));
+  velk_panic(&rewrap.base);
+}
+
+} // namespace velk::std::panic
 
 extern "C" [[gnu::noinline]] void
 __velk_end_short_backtrace(void (*body)(void *), void *context) {

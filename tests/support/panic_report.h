@@ -43,14 +43,22 @@ inline std::string report_head(const std::string &file_pattern = "[^\n]+") {
          ":[0-9]+:[0-9]+:\n";
 }
 
+// The line of a panic that no frame catches: unwinding finds no handler
+// (end of stack, reason 5) and the process aborts.
+inline const std::string UNCAUGHT_PANIC_LINE =
+    "fatal runtime error: failed to initiate panic, error 5, aborting\n";
+
 // A pattern for one whole panic report with exactly `message`, raised in a
 // file whose path matches `file_pattern` (a regular expression; by default
-// any path), with or without the note. The thread id, line and column vary
-// and match any number. Both ECMAScript and POSIX extended expressions.
+// any path), with or without the note, and with or without the line of a
+// panic nothing catches (a program's main is caught by the runtime, a plain
+// main is not). The thread id, line and column vary and match any number.
+// Both ECMAScript and POSIX extended expressions.
 inline std::string panic_report(const std::string &message,
                                 const std::string &file_pattern = "[^\n]+") {
   return report_head(file_pattern) + regex_literal(message) + "\n(" +
-         regex_literal(BACKTRACE_NOTE) + ")?";
+         regex_literal(BACKTRACE_NOTE) + ")?(" +
+         regex_literal(UNCAUGHT_PANIC_LINE) + ")?";
 }
 
 // The same for a panic that may not unwind: the report, then the line of
@@ -73,7 +81,8 @@ struct PanicCase {
 
 // Starts child `name` once per case with the case's operation as its only
 // argument; each run must die of SIGABRT with the case's panic report on
-// standard error, raised in the case's file when it names one.
+// standard error (nothing catches the panic in a plain main), raised in the
+// case's file when it names one.
 inline void expect_each_run_panics(const std::string &name,
                                    std::span<const PanicCase> cases) {
   for (const PanicCase &c : cases) {

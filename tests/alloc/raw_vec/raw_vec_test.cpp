@@ -314,8 +314,13 @@ TEST(RawVec, CapacityOverflowPanicsWithoutCallingTheAllocator) {
     } else {
       EXPECT_THAT(r.stderr_text,
                   testing::HasSubstr(std::string(":\n") + c.message + "\n"));
-      EXPECT_THAT(r.stderr_text,
-                  testing::Not(testing::HasSubstr("allocator called")));
+      // The panic itself allocates (its payload and exception object), after
+      // the report; the request never reaches the allocator.
+      std::string before_panic =
+          r.stderr_text.substr(0, r.stderr_text.find("panicked at"));
+      EXPECT_THAT(before_panic,
+                  testing::Not(testing::HasSubstr("allocator called")))
+          << r.stderr_text;
     }
   }
 }

@@ -63,7 +63,8 @@ int force_self() { return SELF_REFERENCING.force() + 1; }
 
 TEST(LazyCell, ForceFromInsideItsOwnConstructorFindsItPoisoned) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT((void)SELF_REFERENCING.force(), testing::KilledBySignal(SIGABRT),
+  EXPECT_EXIT(velk_test::exit_on_panic([] { (void)SELF_REFERENCING.force(); }),
+              testing::ExitedWithCode(velk_test::PANIC_EXIT_CODE),
               "^" +
                   velk_test::panic_report(
                       "LazyCell instance has previously been poisoned",

@@ -92,18 +92,17 @@ OnceCell<Loud> REENTERED;
 
 TEST(OnceCell, InitialiserThatFillsItsOwnCellPanics) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        (void)REENTERED.get_or_init([] {
-          (void)REENTERED.get_or_init([] { return Loud(1); });
-          return Loud(2);
-        });
-      },
-      testing::KilledBySignal(SIGABRT),
-      "^dropped 2\n" +
-          velk_test::panic_report("reentrant init",
-                                  "[^\n]*once_cell_test\\.cpp") +
-          velk_test::stderr_end());
+  EXPECT_EXIT(velk_test::exit_on_panic([] {
+                (void)REENTERED.get_or_init([] {
+                  (void)REENTERED.get_or_init([] { return Loud(1); });
+                  return Loud(2);
+                });
+              }),
+              testing::ExitedWithCode(velk_test::PANIC_EXIT_CODE),
+              "^dropped 2\n" +
+                  velk_test::panic_report("reentrant init",
+                                          "[^\n]*once_cell_test\\.cpp") +
+                  velk_test::stderr_end());
 }
 
 } // namespace

@@ -31,7 +31,15 @@ std::string report(const std::string &name, const std::string &file,
          file + ":[0-9]+:[0-9]+:\n" + regex_literal(message) + "\n";
 }
 
-enum class End { Abort, Exit0 };
+enum class End {
+  // A panic nothing in the program catches: today the process aborts with
+  // the line of a panic whose unwinding found no handler; once the runtime
+  // catches main's panics, it exits with 101 instead.
+  Uncaught,
+  // Any other abort.
+  Abort,
+  Exit0,
+};
 
 struct ReportCase {
   const char *scenario;
@@ -54,28 +62,39 @@ void expect_case(const ReportCase &c) {
                      : "VELK_BACKTRACE=" + std::string(c.backtrace)};
   velk_test::ChildResult r =
       velk_test::run_child("std_panicking_report", options);
-  if (c.end == End::Abort)
+  std::string stderr_pattern = c.stderr_pattern;
+  switch (c.end) {
+  case End::Uncaught:
+    if (r.killed_by(SIGABRT))
+      stderr_pattern += regex_literal(velk_test::UNCAUGHT_PANIC_LINE);
+    else
+      EXPECT_TRUE(r.exited() && r.exit_code() == 101) << r.describe();
+    break;
+  case End::Abort:
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
-  else
+    break;
+  case End::Exit0:
     EXPECT_TRUE(r.exited() && r.exit_code() == 0) << r.describe();
+    break;
+  }
   EXPECT_TRUE(std::regex_match(r.stdout_text, std::regex(c.stdout_pattern)))
       << r.stdout_text;
-  EXPECT_TRUE(std::regex_match(r.stderr_text, std::regex(c.stderr_pattern)))
+  EXPECT_TRUE(std::regex_match(r.stderr_text, std::regex(stderr_pattern)))
       << r.stderr_text;
 }
 
 TEST(PanicReport, NoteFollowsOnlyWhenNoBacktraceIsAskedFor) {
   const std::string bare = report("main", CHILD_FILE, "static message");
   const ReportCase cases[] = {
-      {"static", nullptr, End::Abort, "", bare + NOTE},
-      {"static", "0", End::Abort, "", bare + NOTE},
+      {"static", nullptr, End::Uncaught, "", bare + NOTE},
+      {"static", "0", End::Uncaught, "", bare + NOTE},
       // Short and full print frames, which are not written yet, and no
       // note.
-      {"static", "full", End::Abort, "", bare},
-      {"static", "1", End::Abort, "", bare},
-      {"static", "yes", End::Abort, "", bare},
-      {"static", "", End::Abort, "", bare},
-      {"static", "00", End::Abort, "", bare},
+      {"static", "full", End::Uncaught, "", bare},
+      {"static", "1", End::Uncaught, "", bare},
+      {"static", "yes", End::Uncaught, "", bare},
+      {"static", "", End::Uncaught, "", bare},
+      {"static", "00", End::Uncaught, "", bare},
   };
   for (const ReportCase &c : cases)
     expect_case(c);
@@ -83,12 +102,12 @@ TEST(PanicReport, NoteFollowsOnlyWhenNoBacktraceIsAskedFor) {
 
 TEST(PanicReport, NamesTheThreadAndPrintsTheWholeMessage) {
   const ReportCase cases[] = {
-      {"formatted", nullptr, End::Abort, "",
+      {"formatted", nullptr, End::Uncaught, "",
        report("main", CHILD_FILE, "formatted 42 message") + NOTE},
-      {"unnamed_thread", nullptr, End::Abort, "",
+      {"unnamed_thread", nullptr, End::Uncaught, "",
        report("<unnamed>", CHILD_FILE, "static message") + NOTE},
       // Longer than the stack buffer: formatted straight to the writer.
-      {"long", nullptr, End::Abort, "",
+      {"long", nullptr, End::Uncaught, "",
        report("main", CHILD_FILE, std::string(600, 'x') + "<end>") + NOTE},
   };
   for (const ReportCase &c : cases)
@@ -110,7 +129,7 @@ TEST(PanicReport, DefaultHookPrintsTheNoteOnceAndNamesOtherPayloads) {
 
 TEST(PanicReport, CustomHooksReplaceTheReport) {
   const ReportCase cases[] = {
-      {"custom_hook", nullptr, End::Abort,
+      {"custom_hook", nullptr, End::Uncaught,
        "hook: formatted 42 message can_unwind=1 force_no_backtrace=0 at " +
            CHILD_FILE + ":[0-9]+\n",
        ""},
@@ -119,13 +138,13 @@ TEST(PanicReport, CustomHooksReplaceTheReport) {
            ":[0-9]+\n",
        NOUNWIND_ABORT},
       // The replaced hook is destroyed, outside the lock, before the panic.
-      {"replaced_hook", nullptr, End::Abort,
+      {"replaced_hook", nullptr, End::Uncaught,
        "first hook destroyed\nsecond: static message\n", ""},
-      {"taken_hook", nullptr, End::Abort,
+      {"taken_hook", nullptr, End::Uncaught,
        "hook: called directly can_unwind=1 force_no_backtrace=0 at "
        "taken\\.cpp:3\n",
        report("main", CHILD_FILE, "static message") + NOTE},
-      {"taken_default_hook", nullptr, End::Abort, "",
+      {"taken_default_hook", nullptr, End::Uncaught, "",
        report("main", CHILD_FILE, "static message") + NOTE},
   };
   for (const ReportCase &c : cases)
@@ -159,8 +178,23 @@ TEST(PanicReport, APanicThatCannotUnwindAbortsAfterItsReport) {
     expect_case(c);
 }
 
+TEST(PanicReport, CaughtPanicsReportOnceAndResumingPrintsNothing) {
+  const ReportCase cases[] = {
+      // The note comes with the first report of the process only.
+      {"two_caught_panics", nullptr, End::Exit0,
+       "not panicking\nnot panicking\nstatic message / formatted 42 message\n",
+       report("main", CHILD_FILE, "static message") + NOTE +
+           report("main", CHILD_FILE, "formatted 42 message")},
+      {"resumed_payload", nullptr, End::Exit0, "not panicking\nsame payload\n",
+       report("main", CHILD_FILE, "static message") + NOTE},
+      {"resumed_uncaught", nullptr, End::Uncaught, "", ""},
+  };
+  for (const ReportCase &c : cases)
+    expect_case(c);
+}
+
 TEST(PanicReport, StyleIsReadFromTheEnvironmentOnce) {
-  expect_case({"style_read_once", "1", End::Abort, "short short off\n",
+  expect_case({"style_read_once", "1", End::Uncaught, "short short off\n",
                report("main", CHILD_FILE, "static message") + NOTE});
 }
 

@@ -122,13 +122,13 @@ TEST(ReentrantLock, TryLockFailsInsteadOfOverflowingTheCount) {
 TEST(ReentrantLock, LockPanicsWhenTheCountWouldOverflow) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
-      {
+      velk_test::exit_on_panic([] {
         Inspected<int> lock(0);
         auto guard = lock.lock();
         lock.set_count(std::numeric_limits<std::uint32_t>::max());
         auto again = lock.lock();
-      },
-      testing::KilledBySignal(SIGABRT),
+      }),
+      testing::ExitedWithCode(velk_test::PANIC_EXIT_CODE),
       "^" +
           velk_test::panic_report("lock count overflow in reentrant mutex",
                                   "[^\n]*reentrant_lock_test\\.cpp") +

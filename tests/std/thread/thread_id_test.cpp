@@ -56,17 +56,16 @@ TEST(ThreadId, IssuesOneMoreThanTheLastIssued) {
 
 TEST(ThreadId, ExhaustedCounterPanicsInsteadOfWrapping) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        velk::std::thread::detail::COUNTER.store(U64_MAX);
-        (void)ThreadId::new_();
-      },
-      testing::KilledBySignal(SIGABRT),
-      "^" +
-          velk_test::panic_report(
-              "failed to generate unique thread ID: bitspace exhausted",
-              "[^\n]*thread_id\\.cpp") +
-          velk_test::stderr_end());
+  EXPECT_EXIT(velk_test::exit_on_panic([] {
+                velk::std::thread::detail::COUNTER.store(U64_MAX);
+                (void)ThreadId::new_();
+              }),
+              testing::ExitedWithCode(velk_test::PANIC_EXIT_CODE),
+              "^" +
+                  velk_test::panic_report(
+                      "failed to generate unique thread ID: bitspace exhausted",
+                      "[^\n]*thread_id\\.cpp") +
+                  velk_test::stderr_end());
 }
 
 TEST(ThreadId, IdsGrowInIssueOrder) {

@@ -167,16 +167,15 @@ TEST(FallbackList, RegistrationWhileTheListIsInUseIsFatal) {
 
 TEST(FallbackList, RunningAListInUsePanics) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        list::detail::set_borrowed_for_tests(true);
-        list::run();
-      },
-      testing::KilledBySignal(SIGABRT),
-      "^" +
-          velk_test::panic_report("RefCell already borrowed",
-                                  "[^\n]*list\\.cpp") +
-          velk_test::stderr_end());
+  EXPECT_EXIT(velk_test::exit_on_panic([] {
+                list::detail::set_borrowed_for_tests(true);
+                list::run();
+              }),
+              testing::ExitedWithCode(velk_test::PANIC_EXIT_CODE),
+              "^" +
+                  velk_test::panic_report("RefCell already borrowed",
+                                          "[^\n]*list\\.cpp") +
+                  velk_test::stderr_end());
 }
 
 } // namespace

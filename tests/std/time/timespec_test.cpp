@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/fmt/formatter.h"
+#include "tests/support/death_test.h"
 #include "tests/support/fmt_render.h"
 
 namespace {
@@ -242,8 +243,10 @@ TEST(Timespec, NowReadsTheRequestedClock) {
 TEST(TimespecDeathTest, NowPanicsWhenTheClockCannotBeRead) {
   // No clock has this number, so clock_gettime fails with EINVAL.
   constexpr int NO_SUCH_CLOCK = 0x7FFF;
-  EXPECT_DEATH((void)Timespec::now(NO_SUCH_CLOCK),
-               "called `Result::unwrap\\(\\)` on an `Err` value");
+  EXPECT_EXIT(
+      velk_test::exit_on_panic([] { (void)Timespec::now(NO_SUCH_CLOCK); }),
+      testing::ExitedWithCode(velk_test::PANIC_EXIT_CODE),
+      "called `Result::unwrap\\(\\)` on an `Err` value");
 }
 
 } // namespace

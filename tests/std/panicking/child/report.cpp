@@ -10,10 +10,13 @@
 #include "core/src/macros/panic.h"
 #include "core/src/panicking.h"
 #include "std/src/panic/backtrace_style.h"
+#include "std/src/panic/catch_unwind.h"
 #include "std/src/panic/panic_hook_info.h"
+#include "std/src/panic/resume_unwind.h"
 #include "std/src/panicking/hook.h"
 #include "std/src/panicking/payloads.h"
 #include "std/src/rt/entry.h"
+#include "std/src/thread/panicking.h"
 #include "tests/support/child_note.h"
 #include "tests/support/named_case.h"
 
@@ -215,7 +218,63 @@ void style_read_once() {
   static_panic();
 }
 
+void note_panicking() {
+  velk_test::note(velk::std::thread::panicking() ? "panicking\n"
+                                                 : "not panicking\n");
+}
+
+// Two caught panics: only the first report carries the note, and the
+// thread is not panicking once each is caught.
+void two_caught_panics() {
+  auto first = velk::std::panic::catch_unwind([] { static_panic(); });
+  note_panicking();
+  auto second = velk::std::panic::catch_unwind([] { formatted_panic(); });
+  note_panicking();
+  if (first.is_ok() || second.is_ok())
+    std::exit(5);
+  // The payloads: the static message as itself, the formatted one as the
+  // string it was formatted to.
+  const velk::Str *s = first.error_ref().as_ref().downcast_ref<velk::Str>();
+  const velk::String *f =
+      second.error_ref().as_ref().downcast_ref<velk::String>();
+  if (s == nullptr || f == nullptr)
+    std::exit(6);
+  velk_test::note((std::string(s->as_ptr(), s->len()) + " / " +
+                   std::string(f->as_str().as_ptr(), f->as_str().len()) + "\n")
+                      .c_str());
+}
+
+// A caught payload raised again reaches the next catch point as the same
+// object, and nothing more is printed.
+void resumed_payload() {
+  auto caught = velk::std::panic::catch_unwind([] { static_panic(); });
+  if (caught.is_ok())
+    std::exit(5);
+  velk::alloc::boxed::BoxAny payload =
+      static_cast<decltype(caught) &&>(caught).take_error();
+  const void *object = payload.as_ref().data;
+  auto again = velk::std::panic::catch_unwind([&payload] {
+    velk::std::panic::resume_unwind(
+        static_cast<velk::alloc::boxed::BoxAny &&>(payload));
+  });
+  note_panicking();
+  if (again.is_ok())
+    std::exit(6);
+  velk_test::note(again.error_ref().as_ref().data == object
+                      ? "same payload\n"
+                      : "other payload\n");
+}
+
+// resume_unwind with nothing to catch it: no report, only the line of the
+// panic nobody catches.
+void resumed_uncaught() {
+  velk::std::panic::resume_unwind(velk::alloc::boxed::BoxAny::make<int>(3));
+}
+
 constexpr velk_test::NamedCase CASES[] = {
+    {"two_caught_panics", &two_caught_panics},
+    {"resumed_payload", &resumed_payload},
+    {"resumed_uncaught", &resumed_uncaught},
     {"static", &static_panic},
     {"formatted", &formatted_panic},
     {"long", &long_panic},
