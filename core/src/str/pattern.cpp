@@ -277,7 +277,7 @@ SearchStep StrSearcher::empty_next_back() {
     return {StepKind::Done, 0, 0};
   }
   usize start = e - 1;
-  while (start > 0 && !is_char_boundary(hay, start))
+  while (start > 0 && !hay.is_char_boundary(start))
     --start;
   end = start;
   return {StepKind::Reject, start, e};
@@ -290,7 +290,7 @@ SearchStep StrSearcher::next() {
     return {StepKind::Done, 0, 0};
   SearchStep step = two_way_next<true>(memory == LONG_PERIOD);
   if (step.kind == StepKind::Reject) {
-    while (!is_char_boundary(hay, step.end))
+    while (!hay.is_char_boundary(step.end))
       ++step.end;
     if (step.end > position)
       position = step.end;
@@ -305,7 +305,7 @@ SearchStep StrSearcher::next_back() {
     return {StepKind::Done, 0, 0};
   SearchStep step = two_way_next_back<true>(memory == LONG_PERIOD);
   if (step.kind == StepKind::Reject) {
-    while (!is_char_boundary(hay, step.start))
+    while (!hay.is_char_boundary(step.start))
       --step.start;
     if (step.start < end)
       end = step.start;

@@ -47,13 +47,6 @@ struct MatchRange {
   return 4;
 }
 
-[[nodiscard]] constexpr bool is_char_boundary(Str s, usize i) {
-  if (i == 0 || i >= s.len())
-    return i <= s.len();
-  // Not a continuation byte 0b10xxxxxx.
-  return static_cast<i8>(s.byte(i)) >= -0x40;
-}
-
 // Substring search by the Two-Way algorithm (Crochemore and Perrin): linear
 // time, constant space, whatever the needle and haystack.
 class StrSearcher {

@@ -180,14 +180,15 @@ TEST(SortElementSafety, PanickingComparisonAtEveryCall) {
   EXPECT_EQ(throwing::state.corrupt, 0);
 }
 
-// The child sorts with a comparison that is not an order, for each seed
-// from its first argument on, and prints "seed N ok" after each run that
-// ended with a permutation. It exits 0 after the last seed, or dies with the
-// order-violation panic.
 constexpr const char *ORD_VIOLATION =
     "user-provided comparison function does not correctly implement a total "
     "order";
 
+// The child sorts with a comparison that is not an order, for each seed
+// from its first argument on, and prints "seed N ok" after each run that
+// ended with a permutation, whether the sort returned or a panic unwound out
+// of it. It exits 0 after the last seed, or dies with the order-violation
+// panic where panics end the process.
 TEST(SortElementSafety, ComparisonThatIsNotAnOrder) {
   const char *modes[] = {"random", "always_true", "always_false",
                          "random_throwing", "moved_random"};

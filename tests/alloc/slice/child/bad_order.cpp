@@ -1,11 +1,12 @@
 // Sorts with a comparison that is not an order, once per seed, and checks
-// that each sort that returns (or unwinds) leaves a permutation.
+// that each sort that returns, throws or panics leaves a permutation.
 //   bad_order MODE ALGO N FIRST_SEED SEEDS
 // MODE: random, always_true, always_false, random_throwing (random answers
 // and a throw at a random call), moved_random (random answers over elements
 // that cannot move by bytes). Prints "seed N ok" per seed; exits 1 on a lost
 // or duplicated element.
 #include "alloc/src/slice/sort.h"
+#include "std/src/panic/catch_unwind.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,15 +36,21 @@ struct BadLess {
   }
 };
 
+// Sorts; a throw or an unwinding panic out of the sort ends it early.
+// (A C++ exception may not reach the panic catch point, so it is caught
+// inside.)
 template <class V> void run(V &v, bool stable, BadLess less) {
-  try {
-    velk::Slice<typename V::value_type> s(v.data(), v.size());
-    if (stable)
-      velk::sort_by(s, less);
-    else
-      velk::sort_unstable_by(s, less);
-  } catch (const Thrown &) {
-  }
+  auto r = velk::std::panic::catch_unwind([&] {
+    try {
+      velk::Slice<typename V::value_type> s(v.data(), v.size());
+      if (stable)
+        velk::sort_by(s, less);
+      else
+        velk::sort_unstable_by(s, less);
+    } catch (const Thrown &) {
+    }
+  });
+  (void)r;
 }
 
 } // namespace
