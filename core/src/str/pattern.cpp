@@ -14,6 +14,7 @@
 // a byte outside it lets the window jump a whole needle length.
 #include "core/src/str/pattern.h"
 
+#include "core/src/slice/byte_lanes.h"
 #include "core/src/slice/memchr.h"
 
 namespace velk::core::str::pattern {
@@ -323,10 +324,85 @@ Option<MatchRange> StrSearcher::next_match() {
         return None;
     }
   }
+  if (!filter_given_up) {
+    Option<MatchRange> found = None;
+    if (filtered_next_match(found))
+      return found;
+  }
   const SearchStep step = two_way_next<false>(memory == LONG_PERIOD);
   if (step.kind == StepKind::Match)
     return Some(MatchRange{step.start, step.end});
   return None;
+}
+
+// The vector filter in front of the forward match search. Sixteen windows
+// at a time, it keeps those whose first and last bytes equal the needle's,
+// and compares the needle in full only there; the first full match is the
+// leftmost one at or after `position`, the same match the Two-Way search
+// finds, and the state afterwards is the one Two-Way leaves after a match.
+// Full comparisons that fail too often (a needle like "aab" in "aaaa...")
+// would make the search quadratic: past a budget of twice the bytes skipped
+// plus four needle lengths the filter gives up for good and the Two-Way
+// search carries on from the current position, with nothing remembered.
+// Returns false when it gave up, or when too little haystack is left for a
+// full vector load, leaving the rest to Two-Way.
+bool StrSearcher::filtered_next_match(Option<MatchRange> &found) {
+  namespace lanes = slice::byte_lanes;
+  constexpr usize LANES = 16;
+  const usize n = hay.len();
+  const usize m = needle.len();
+  const u8 *h = hay.as_bytes().as_ptr();
+  const u8 *x = needle.as_bytes().as_ptr();
+  if (m == 1) {
+    const Option<usize> at = slice::memchr::memchr(
+        x[0], slice::Slice<const u8>(h + position, n - position));
+    if (!at.is_some()) {
+      position = n;
+      return true;
+    }
+    const usize start = position + *at;
+    position = start + 1;
+    found = Some(MatchRange{start, start + 1});
+    return true;
+  }
+  const lanes::U8x16 first = lanes::splat(x[0]);
+  const lanes::U8x16 last = lanes::splat(x[m - 1]);
+  const usize start_pos = position;
+  // Two vectors of windows per step while they fit, one after that.
+  while (position + m - 1 + LANES <= n) {
+    const usize span = position + m - 1 + 2 * LANES <= n ? 2 : 1;
+    u32 mask = 0;
+    for (usize k = 0; k < span; ++k) {
+      const u8 *p = h + position + k * LANES;
+      const lanes::U8x16 a = lanes::equal(lanes::load(p), first);
+      const lanes::U8x16 b = lanes::equal(lanes::load(p + m - 1), last);
+      mask |= lanes::lane_mask(a & b) << (k * LANES);
+    }
+    while (mask != 0) {
+      const usize at = position + static_cast<usize>(__builtin_ctz(mask));
+      mask &= mask - 1;
+      comparisons += m;
+      filter_verified += m;
+      if (__builtin_memcmp(h + at + 1, x + 1, m - 2) == 0) {
+        position = at + m;
+        if (memory != LONG_PERIOD)
+          memory = 0;
+        found = Some(MatchRange{at, at + m});
+        return true;
+      }
+      if (filter_verified > 2 * (at - start_pos) + 4 * m) {
+        filter_given_up = true;
+        position = at + 1;
+        if (memory != LONG_PERIOD)
+          memory = 0;
+        return false;
+      }
+    }
+    position += span * LANES;
+  }
+  if (memory != LONG_PERIOD)
+    memory = 0;
+  return false;
 }
 
 Option<MatchRange> StrSearcher::next_match_back() {

@@ -92,6 +92,7 @@ private:
 
   template <bool REJECTS> SearchStep two_way_next(bool long_period);
   template <bool REJECTS> SearchStep two_way_next_back(bool long_period);
+  bool filtered_next_match(Option<MatchRange> &found);
   SearchStep empty_next();
   SearchStep empty_next_back();
   [[nodiscard]] bool byteset_contains(u8 b) const {
@@ -116,6 +117,10 @@ private:
   usize position = 0;
   usize end = 0;
   usize comparisons = 0;
+  // The vector filter of next_match: the bytes it compared in full, and
+  // whether it gave up on this haystack.
+  usize filter_verified = 0;
+  bool filter_given_up = false;
 };
 
 // Character search: finds the last byte of the character's UTF-8 encoding

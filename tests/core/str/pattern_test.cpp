@@ -145,6 +145,43 @@ TEST(StrSearch, TwoLetterAlphabetAgainstNaive) {
     }
 }
 
+// Longer haystacks, where match search runs its vector filter: random text
+// over two or three letters with needles cut from it or made up, and texts
+// where the filter's candidates keep failing until it gives up on them.
+TEST(StrSearch, LongHaystacksAgainstNaive) {
+  std::mt19937 rng(33);
+  for (int round = 0; round < 400; ++round) {
+    const usize letters = 2 + round % 2;
+    std::string h;
+    const usize n = 16 + rng() % 400;
+    for (usize i = 0; i < n; ++i)
+      h += static_cast<char>('a' + rng() % letters);
+    std::string x;
+    const usize m = 1 + rng() % 24;
+    if (rng() % 2 && m <= n) {
+      x = h.substr(rng() % (n - m + 1), m);
+    } else {
+      for (usize i = 0; i < m; ++i)
+        x += static_cast<char>('a' + rng() % letters);
+    }
+    ASSERT_EQ(check_pair(h, x), "") << "haystack '" << h << "' needle '" << x
+                                    << "' seed 33 round " << round;
+  }
+  struct Case {
+    std::string h, x;
+  };
+  const Case cases[] = {
+      {std::string(3000, 'a') + "ab" + std::string(50, 'a'),
+       std::string(20, 'a') + "b" + std::string(20, 'a')},
+      {std::string(3000, 'a'), std::string(40, 'a') + "ba"},
+      {std::string(500, 'a') + "b" + std::string(500, 'a') + "b",
+       "a" + std::string(30, 'b') + "a"},
+      {std::string(1000, 'a') + "b", std::string(70, 'a') + "b"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(check_pair(c.h, c.x), "") << c.x;
+}
+
 // Random haystacks and needles over a few multi-byte characters, so that
 // rejects have to be pulled to character boundaries.
 TEST(StrSearch, MultiByteCharacters) {
