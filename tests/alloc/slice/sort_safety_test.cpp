@@ -185,10 +185,11 @@ constexpr const char *ORD_VIOLATION =
     "order";
 
 // The child sorts with a comparison that is not an order, for each seed
-// from its first argument on, and prints "seed N ok" after each run that
-// ended with a permutation, whether the sort returned or a panic unwound out
-// of it. It exits 0 after the last seed, or dies with the order-violation
-// panic where panics end the process.
+// from its first argument on, and prints "seed N ok panicked" or "seed N ok
+// returned" after each run that ended with a permutation, by the
+// order-violation panic unwinding out of the sort or by its return. It exits
+// 0 after the last seed; where panics end the process it dies with the
+// order-violation panic instead.
 TEST(SortElementSafety, ComparisonThatIsNotAnOrder) {
   const char *modes[] = {"random", "always_true", "always_false",
                          "random_throwing", "moved_random"};
@@ -212,11 +213,15 @@ TEST(SortElementSafety, ComparisonThatIsNotAnOrder) {
           std::smatch m;
           std::string out = r.stdout_text;
           int last = next_seed - 1;
-          static const std::regex LINE("seed ([0-9]+) ok\n");
+          static const std::regex LINE(
+              "seed ([0-9]+) ok (panicked|returned)\n");
           for (auto it = std::sregex_iterator(out.begin(), out.end(), LINE);
                it != std::sregex_iterator(); ++it) {
             last = std::stoi((*it)[1]);
-            ++permutations;
+            if ((*it)[2] == "panicked")
+              ++panics;
+            else
+              ++permutations;
           }
           if (r.exited()) {
             ASSERT_EQ(r.exit_code(), 0) << r.describe() << r.stderr_text;

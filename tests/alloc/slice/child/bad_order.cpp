@@ -3,10 +3,12 @@
 //   bad_order MODE ALGO N FIRST_SEED SEEDS
 // MODE: random, always_true, always_false, random_throwing (random answers
 // and a throw at a random call), moved_random (random answers over elements
-// that cannot move by bytes). Prints "seed N ok" per seed; exits 1 on a lost
-// or duplicated element.
+// that cannot move by bytes). Prints "seed N ok panicked" or "seed N ok
+// returned" per seed; exits 1 on a lost or duplicated element or a panic
+// other than the order-violation one.
 #include "alloc/src/slice/sort.h"
 #include "std/src/panic/catch_unwind.h"
+#include "std/src/panicking/payloads.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,8 +40,9 @@ struct BadLess {
 
 // Sorts; a throw or an unwinding panic out of the sort ends it early.
 // (A C++ exception may not reach the panic catch point, so it is caught
-// inside.)
-template <class V> void run(V &v, bool stable, BadLess less) {
+// inside.) Returns whether a panic unwound, after checking that it was the
+// order-violation one; exits 1 on any other.
+template <class V> bool run(V &v, bool stable, BadLess less) {
   auto r = velk::std::panic::catch_unwind([&] {
     try {
       velk::Slice<typename V::value_type> s(v.data(), v.size());
@@ -50,7 +53,17 @@ template <class V> void run(V &v, bool stable, BadLess less) {
     } catch (const Thrown &) {
     }
   });
-  (void)r;
+  if (r.is_ok())
+    return false;
+  const velk::Str text =
+      velk::std::panicking::payload_as_str(r.error_ref().as_ref());
+  if (std::string(text.as_ptr(), text.len()) !=
+      "user-provided comparison function does not correctly implement a "
+      "total order") {
+    std::printf("unexpected panic\n");
+    std::exit(1);
+  }
+  return true;
 }
 
 } // namespace
@@ -74,17 +87,18 @@ int main(int argc, char **argv) {
       want[i] = static_cast<int>(i);
     std::shuffle(want.begin(), want.end(), rng);
     std::vector<int> got;
+    bool panicked = false;
     if (std::strcmp(mode, "moved_random") == 0) {
       // std::string with its inline buffer is not relocatable by bytes.
       std::vector<std::string> v;
       for (int x : want)
         v.push_back(std::to_string(x));
-      run(v, stable, less);
+      panicked = run(v, stable, less);
       for (const std::string &s : v)
         got.push_back(std::atoi(s.c_str()));
     } else {
       std::vector<int> v = want;
-      run(v, stable, less);
+      panicked = run(v, stable, less);
       got = v;
     }
     std::sort(got.begin(), got.end());
@@ -93,7 +107,7 @@ int main(int argc, char **argv) {
       std::printf("seed %d lost or duplicated an element\n", seed);
       return 1;
     }
-    std::printf("seed %d ok\n", seed);
+    std::printf("seed %d ok %s\n", seed, panicked ? "panicked" : "returned");
     std::fflush(stdout);
   }
   return 0;
