@@ -16,19 +16,69 @@
 // that defines the allocator entry points (recording_allocator.h) points at
 // its counter; in other programs it stays null and only instances are
 // counted.
+//
+// The injected failure is a C++ exception or a panic (throwing_element.h).
+// A child program fails with panics when VELK_TEST_FAIL_WITH is "panic"
+// (element_safety_check.h runs each child both ways); a test in the unit
+// test's own process picks the kind with FailWithPanics. The panics are
+// silent: a hook that prints nothing is installed while they are injected.
 #pragma once
 
+#include "std/src/panic/catch_unwind.h"
+#include "std/src/panicking/hook.h"
+#include "std/src/panicking/payloads.h"
 #include "tests/support/throwing_element.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velk_test::element_safety {
 
 inline long (*count_blocks)() = nullptr;
 
-// Runs `f`, returning whether an injected failure ended it.
+// Failures are injected as panics while one of these lives, with a hook
+// that prints nothing; the kind and the hook before it come back after.
+class FailWithPanics {
+public:
+  FailWithPanics()
+      : saved(throwing::state.fail_with),
+        previous(velk::std::panicking::take_hook()) {
+    throwing::state.fail_with = throwing::FailWith::Panic;
+    velk::std::panicking::set_hook(
+        velk::std::panicking::PanicHook::from_fn(silent));
+  }
+  FailWithPanics(const FailWithPanics &) = delete;
+  FailWithPanics &operator=(const FailWithPanics &) = delete;
+  ~FailWithPanics() {
+    throwing::state.fail_with = saved;
+    velk::std::panicking::set_hook(
+        static_cast<velk::std::panicking::PanicHook &&>(previous));
+  }
+
+private:
+  static void silent(const velk::std::panic::PanicHookInfo &) {}
+
+  throwing::FailWith saved;
+  velk::std::panicking::PanicHook previous;
+};
+
+// A child program started with VELK_TEST_FAIL_WITH=panic injects panics for
+// its whole life.
+inline FailWithPanics *fail_with_from_environment() {
+  const char *kind = std::getenv("VELK_TEST_FAIL_WITH");
+  if (kind == nullptr || std::strcmp(kind, "panic") != 0)
+    return nullptr;
+  return new FailWithPanics();
+}
+inline FailWithPanics *const FAIL_WITH_FROM_ENVIRONMENT =
+    fail_with_from_environment();
+
+// Runs `f`, returning whether an injected failure ended it. A panic that was
+// not injected ends the process with its message.
 template <class F> bool run_catching(F &&f) {
   switch (throwing::state.fail_with) {
   case throwing::FailWith::Throw:
@@ -38,6 +88,20 @@ template <class F> bool run_catching(F &&f) {
     } catch (const throwing::Injected &) {
       return true;
     }
+  case throwing::FailWith::Panic: {
+    auto r = velk::std::panic::catch_unwind(f);
+    if (r.is_ok())
+      return false;
+    velk::Str text =
+        velk::std::panicking::payload_as_str(r.error_ref().as_ref());
+    const std::string_view message(text.as_ptr(), text.len());
+    if (message != throwing::INJECTED_PANIC) {
+      std::fprintf(stderr, "a panic that was not injected: %.*s\n",
+                   static_cast<int>(message.size()), message.data());
+      std::abort();
+    }
+    return true;
+  }
   }
   return false;
 }

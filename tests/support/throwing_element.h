@@ -8,13 +8,15 @@
 //   Vec<Relocatable> v = ...;     // ... and throws Injected
 //   velk_test::throwing::disarm();
 //
-// A failure is a C++ exception today (FailWith::Throw); a way to fail that
-// unwinds differently (a panic) is one more FailWith value, handled in
-// fail_now() and in element_safety.h's run_catching.
+// A failure is a C++ exception (FailWith::Throw) or a panic with the message
+// INJECTED_PANIC (FailWith::Panic), which unwinds as a Velk panic does and
+// is caught with catch_unwind in element_safety.h's run_catching.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
+
+#include "core/src/panicking.h"
 
 namespace velk_test::throwing {
 
@@ -27,12 +29,15 @@ enum Op : unsigned {
   ALL_OPS = CONSTRUCT | COPY | MOVE | COMPARE,
 };
 
-enum class FailWith { Throw };
+enum class FailWith { Throw, Panic };
 
 // What an injected failure throws.
 struct Injected {
   Op op;
 };
+
+// The message of an injected panic.
+inline constexpr char INJECTED_PANIC[] = "injected element failure";
 
 struct State {
   // Counted operations still allowed before the failing one; negative when
@@ -64,6 +69,8 @@ inline void disarm() { state.countdown = -1; }
   switch (state.fail_with) {
   case FailWith::Throw:
     throw Injected{op};
+  case FailWith::Panic:
+    velk::core::panicking::panic(INJECTED_PANIC);
   }
   std::abort();
 }

@@ -17,15 +17,21 @@ using velk_test::throwing::MoveOnlyRelocation;
 using velk_test::throwing::Relocatable;
 
 TEST(OnceCellElementSafety, EveryOperationSurvivesAFailingValue) {
-  es::expect_sweeps(es::once_cell_sweeps<OnceCell, Relocatable>("relocatable"));
-  es::expect_sweeps(
-      es::once_cell_sweeps<OnceCell, MoveOnlyRelocation>("move_only"));
+  es::for_each_failure_kind([] {
+    es::expect_sweeps(
+        es::once_cell_sweeps<OnceCell, Relocatable>("relocatable"));
+    es::expect_sweeps(
+        es::once_cell_sweeps<OnceCell, MoveOnlyRelocation>("move_only"));
+  });
 }
 
 TEST(LazyCellElementSafety, ForceSurvivesAFailingConstructorOrValue) {
-  es::expect_sweeps(es::lazy_cell_sweeps<LazyCell, Relocatable>("relocatable"));
-  es::expect_sweeps(
-      es::lazy_cell_sweeps<LazyCell, MoveOnlyRelocation>("move_only"));
+  es::for_each_failure_kind([] {
+    es::expect_sweeps(
+        es::lazy_cell_sweeps<LazyCell, Relocatable>("relocatable"));
+    es::expect_sweeps(
+        es::lazy_cell_sweeps<LazyCell, MoveOnlyRelocation>("move_only"));
+  });
 }
 
 } // namespace
