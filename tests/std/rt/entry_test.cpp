@@ -3,7 +3,11 @@
 #include "std/src/rt/entry.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <unistd.h>
+
+#include "tests/support/child_process.h"
+#include "tests/support/panic_report.h"
 
 namespace {
 
@@ -45,6 +49,18 @@ TEST(Entry, StatusOfTheCallableBecomesTheExitCode) {
   EXPECT_EXIT(start_and_exit(returns_long), testing::ExitedWithCode(44), "");
   // The callable's own state reaches the call through the erased context.
   EXPECT_EXIT(start_and_exit(Counter{41}), testing::ExitedWithCode(42), "");
+}
+
+// The program's main panics: its report is on standard error, and the
+// process exits with 101 instead of dying.
+TEST(Entry, PanicOfMainExitsWith101AfterItsReport) {
+  velk_test::ChildResult r = velk_test::run_child("std_rt_main_panics");
+  EXPECT_TRUE(r.exited()) << r.describe() << r.stderr_text;
+  EXPECT_EQ(r.exit_code(), 101);
+  EXPECT_EQ(r.stdout_text, "main ran\n");
+  const std::regex report(
+      velk_test::panic_report("main gave up", "[^\n]*main_panics\\.cpp"));
+  EXPECT_TRUE(std::regex_search(r.stderr_text, report)) << r.stderr_text;
 }
 
 } // namespace

@@ -134,7 +134,7 @@ TEST(SigpipePolicy, FailingSignalIsFatal) {
             "handler) != libc::SIG_ERR, aborting\n");
 }
 
-TEST(SigpipePolicy, UnknownCodeAbortsBeforeMain) {
+TEST(SigpipePolicy, UnknownCodeIsAPanicOfStartUp) {
   for (int code : {4, 255}) {
     SCOPED_TRACE(code);
     velk_test::ChildOptions options;
@@ -142,10 +142,14 @@ TEST(SigpipePolicy, UnknownCodeAbortsBeforeMain) {
     velk_test::ChildResult r = velk_test::run_child("std_rt_sigpipe", options);
     EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
     EXPECT_EQ(r.stdout_text, "");
-    EXPECT_NE(
-        r.stderr_text.find("\ninternal error: entered unreachable code\n"),
-        std::string::npos)
-        << r.stderr_text;
+    // The panic is reported, then caught as a bug of start-up.
+    const std::string fatal =
+        "fatal runtime error: initialization or cleanup bug, aborting\n";
+    const size_t message =
+        r.stderr_text.find("\ninternal error: entered unreachable code\n");
+    EXPECT_NE(message, std::string::npos) << r.stderr_text;
+    ASSERT_GE(r.stderr_text.size(), fatal.size()) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text.substr(r.stderr_text.size() - fatal.size()), fatal);
   }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/src/panicking.h"
+#include "tests/support/catch_panic.h"
 #include "tests/support/live_counts.h"
 
 namespace {
@@ -26,6 +28,25 @@ unsigned make_static_value() {
 
 constinit LazyLock<unsigned> STATIC_LAZY(&make_static_value);
 static_assert(std::is_trivially_destructible_v<LazyLock<unsigned>>);
+
+std::atomic<int> panicking_constructions{0};
+unsigned panicking_constructor() {
+  panicking_constructions.fetch_add(1);
+  velk::core::panicking::panic("constructor gave up");
+}
+
+// The constructor runs once: after it panicked, every access panics with
+// the poisoning message instead of running it again.
+TEST(LazyLock, AccessAfterAPanickingConstructorPanics) {
+  LazyLock<unsigned> lazy(&panicking_constructor);
+  const char *expected[] = {"constructor gave up",
+                            "LazyLock instance has previously been poisoned",
+                            "LazyLock instance has previously been poisoned"};
+  for (const char *message : expected)
+    EXPECT_EQ(velk_test::panic_message([&] { (void)lazy.force(); }), message);
+  EXPECT_EQ(panicking_constructions.load(), 1);
+  EXPECT_TRUE(lazy.get().is_none());
+}
 
 TEST(LazyLock, ConstantInitialisedUntilFirstForce) {
   EXPECT_TRUE(STATIC_LAZY.get().is_none());

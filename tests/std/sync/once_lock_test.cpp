@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/src/panicking.h"
+#include "std/src/panic/catch_unwind.h"
 #include "tests/std/sync/eventually.h"
 
 namespace {
@@ -92,6 +94,22 @@ TEST(OnceLock, FailedFallibleInitialisationIsRetried) {
   ASSERT_TRUE(after.is_ok());
   EXPECT_EQ(*after.value_ref(), 42);
   EXPECT_EQ(calls, 3);
+}
+
+// An initialiser that panics leaves the cell empty, never poisoned: the
+// next get_or_init runs its own initialiser.
+TEST(OnceLock, InitialiserThatPanicsIsRetried) {
+  OnceLock<int> cell;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto r = velk::std::panic::catch_unwind([&] {
+      return cell.get_or_init(
+          []() -> int { velk::core::panicking::panic("no value yet"); });
+    });
+    EXPECT_TRUE(r.is_err());
+    EXPECT_TRUE(cell.get().is_none());
+  }
+  EXPECT_EQ(cell.get_or_init([] { return 7; }), 7);
+  EXPECT_EQ(cell.get_or_init([] { return 8; }), 7);
 }
 
 // Racing threads, each with an initialiser that fails on its thread's first

@@ -13,7 +13,10 @@
 #include <csignal>
 #include <gtest/gtest.h>
 
+#include "core/src/panicking.h"
+#include "std/src/panic/catch_unwind.h"
 #include "tests/std/sync/eventually.h"
+#include "tests/support/catch_panic.h"
 #include "tests/support/child_process.h"
 #include "tests/support/panic_report.h"
 
@@ -127,6 +130,53 @@ TEST(Once, ForcedRunThatGivesUpPoisonsAndTheNextForcedRunSeesIt) {
   EXPECT_EQ(poisoned_seen, (std::vector<bool>{false, true}));
 }
 
+// An initialiser that panics leaves the Once poisoned: the unforced entry
+// panics at its caller, the forced one runs and is told.
+TEST(Once, PanickingInitialiserPoisons) {
+  Once once;
+  auto first = velk::std::panic::catch_unwind(
+      [&] { once.call_once([] { velk::core::panicking::panic("init"); }); });
+  EXPECT_TRUE(first.is_err());
+  EXPECT_EQ(state_of(once), futex_once::POISONED);
+  bool ran = false;
+  EXPECT_EQ(
+      velk_test::panic_message([&] { once.call_once([&] { ran = true; }); }),
+      "Once instance has previously been poisoned");
+  EXPECT_FALSE(ran);
+  bool saw_poison = false;
+  once.call_once_force(
+      [&](OnceState &state) { saw_poison = state.is_poisoned(); });
+  EXPECT_TRUE(saw_poison);
+  EXPECT_TRUE(once.is_completed());
+}
+
+// A caller asleep behind an initialiser that panics is woken by the
+// unwinding run's end and finds the Once poisoned.
+TEST(Once, PanickingRunWakesItsSleepers) {
+  Once once;
+  bool second_panicked = false;
+  bool second_ran = false;
+  bool queued_seen = false;
+  std::thread second;
+  auto run = velk::std::panic::catch_unwind([&] {
+    once.call_once([&] {
+      second = std::thread([&] {
+        second_panicked = velk::std::panic::catch_unwind([&] {
+                            once.call_once([&] { second_ran = true; });
+                          }).is_err();
+      });
+      queued_seen = sleeper_queued(once);
+      velk::core::panicking::panic("initialiser gave up");
+    });
+  });
+  second.join();
+  EXPECT_TRUE(run.is_err());
+  EXPECT_TRUE(queued_seen);
+  EXPECT_TRUE(second_panicked);
+  EXPECT_FALSE(second_ran);
+  EXPECT_EQ(once.raw().word(), futex_once::POISONED);
+}
+
 TEST(Once, WaitReturnsOnlyAfterAnotherThreadCompletesTheRun) {
   Once once;
   std::atomic<bool> initialised{false};
@@ -178,22 +228,27 @@ TEST(Once, CompletedOnceReturnsAtOnceFromEveryEntry) {
 }
 
 // A poisoned `Once` refuses the unforced entries with a panic at the
-// caller's position; the child reports and aborts.
+// caller's position, whether an initialiser gave up or panicked; the child
+// is started through the runtime, so the panic ends its main with 101.
 struct PoisonCase {
-  const char *scenario;
+  const char *how;
+  const char *entry;
 };
-constexpr PoisonCase POISON_CASES[] = {{"call_once"}, {"wait"}};
+constexpr PoisonCase POISON_CASES[] = {{"gave_up", "call_once"},
+                                       {"gave_up", "wait"},
+                                       {"panicked", "call_once"},
+                                       {"panicked", "wait"}};
 
 TEST(Once, PoisonedOncePanicsInCallOnceAndWait) {
   const std::regex expected(
       velk_test::panic_report("Once instance has previously been poisoned",
                               "[^\n]*once_poisoned\\.cpp"));
   for (const PoisonCase &c : POISON_CASES) {
-    SCOPED_TRACE(c.scenario);
-    velk_test::ChildResult r =
-        velk_test::run_child_with_args("std_sync_once_poisoned", {c.scenario});
-    EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
-    EXPECT_TRUE(std::regex_match(r.stderr_text, expected)) << r.stderr_text;
+    SCOPED_TRACE(std::string(c.how) + " " + c.entry);
+    velk_test::ChildResult r = velk_test::run_child_with_args(
+        "std_sync_once_poisoned", {c.how, c.entry});
+    EXPECT_EQ(r.exit_code(), 101) << r.describe() << r.stderr_text;
+    EXPECT_TRUE(std::regex_search(r.stderr_text, expected)) << r.stderr_text;
     EXPECT_EQ(r.stdout_text, "poisoned\n");
   }
 }

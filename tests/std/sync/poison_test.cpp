@@ -14,13 +14,16 @@
 #include <vector>
 
 #include "core/src/fmt/format_args.h"
+#include "core/src/panicking.h"
 #include "core/src/time.h"
 #include "std/src/sync/nonpoison.h"
 #include "std/src/sync/poison/condvar.h"
 #include "std/src/sync/poison/mutex.h"
 #include "std/src/sync/poison/rwlock.h"
+#include "std/src/thread/panicking.h"
 #include "tests/std/sync/eventually.h"
 #include "tests/std/sync/stress_scale.h"
+#include "tests/support/catch_panic.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fmt_render.h"
 #include "tests/support/panic_report.h"
@@ -28,15 +31,8 @@
 
 namespace velk::std::sync::poison::detail {
 
-// Stands in for a guard dropped while its thread panics: runs the release
-// decision as the guard's drop would, with the thread panicking.
+// The layout of the locks and the state of their raw lock.
 struct PoisonTestPeer {
-  template <class T> static void poison(mutex::Mutex<T> &m) {
-    m.poison.done_at(Flag::guard_at(false), true);
-  }
-  template <class T> static void poison(rwlock::RwLock<T> &l) {
-    l.poison.done_at(Flag::guard_at(false), true);
-  }
   template <class T> static constexpr bool layout_is_lock_flag_value() {
     using M = mutex::Mutex<T>;
     using L = rwlock::RwLock<T>;
@@ -64,6 +60,22 @@ using velk::std::sync::RwLock;
 using RawMutex = velk::std::sys::sync::mutex::futex::Mutex;
 
 using velk_test::render;
+
+// Poisons `m` as a program does: a thread panics while it holds the guard.
+template <class T> void poison_by_panic(Mutex<T> &m) {
+  EXPECT_TRUE(velk_test::panics_on_a_thread([&] {
+    MutexGuard<T> g = m.lock().unwrap();
+    velk::core::panicking::panic("gave up while holding the mutex");
+  }));
+}
+
+// Poisons `l`: a thread panics while it holds the write guard.
+template <class T> void poison_by_panic(RwLock<T> &l) {
+  EXPECT_TRUE(velk_test::panics_on_a_thread([&] {
+    auto g = l.write().unwrap();
+    velk::core::panicking::panic("gave up while writing");
+  }));
+}
 
 struct PoisonCase {
   bool panicking_when_taken;
@@ -109,6 +121,113 @@ TEST(PoisonFlag, ThreadsThatDoNotPanicNeverPoison) {
   EXPECT_FALSE(g.panicking);
   flag.done(g);
   EXPECT_FALSE(flag.get());
+}
+
+// What a thread's panic leaves in the locks it used, by how it held them.
+struct Locks {
+  Mutex<int> mutex{0};
+  RwLock<int> rwlock{0};
+  // Whether the thread saw itself panicking while it took a guard.
+  bool panicking_seen = false;
+};
+
+// Takes and releases the mutex when destroyed; destroyed by unwinding, it
+// takes its guard while the thread is already panicking.
+struct LocksWhenDestroyed {
+  Locks &locks;
+  ~LocksWhenDestroyed() {
+    locks.panicking_seen = velk::std::thread::panicking();
+    auto g = locks.mutex.lock().unwrap();
+    *g += 1;
+  }
+};
+
+struct PanicWhileLockedCase {
+  const char *name;
+  void (*run)(Locks &);
+  bool panics;
+  bool mutex_poisoned;
+  bool rwlock_poisoned;
+};
+
+const PanicWhileLockedCase PANIC_WHILE_LOCKED_CASES[] = {
+    {"mutex guard held",
+     [](Locks &l) {
+       auto g = l.mutex.lock().unwrap();
+       *g = 5;
+       velk::core::panicking::panic("mutex guard held");
+     },
+     true, true, false},
+    {"write guard held",
+     [](Locks &l) {
+       auto g = l.rwlock.write().unwrap();
+       velk::core::panicking::panic("write guard held");
+     },
+     true, false, true},
+    // Readers cannot have left the value half-changed.
+    {"read guard held",
+     [](Locks &l) {
+       auto g = l.rwlock.read().unwrap();
+       velk::core::panicking::panic("read guard held");
+     },
+     true, false, false},
+    {"guards released first",
+     [](Locks &l) {
+       { auto g = l.mutex.lock().unwrap(); }
+       { auto g = l.rwlock.write().unwrap(); }
+       velk::core::panicking::panic("guards released first");
+     },
+     true, false, false},
+    {"guard taken while unwinding",
+     [](Locks &l) {
+       LocksWhenDestroyed on_unwind{l};
+       velk::core::panicking::panic("guard taken while unwinding");
+     },
+     true, false, false},
+    {"no panic",
+     [](Locks &l) {
+       auto g = l.mutex.lock().unwrap();
+       auto w = l.rwlock.write().unwrap();
+     },
+     false, false, false},
+};
+
+TEST(PoisonByPanic, PoisonsExactlyTheLocksAPanicLeftHeldForWriting) {
+  for (const PanicWhileLockedCase &c : PANIC_WHILE_LOCKED_CASES) {
+    SCOPED_TRACE(c.name);
+    Locks locks;
+    EXPECT_EQ(velk_test::panics_on_a_thread([&] { c.run(locks); }), c.panics);
+    EXPECT_EQ(locks.mutex.is_poisoned(), c.mutex_poisoned);
+    EXPECT_EQ(locks.rwlock.is_poisoned(), c.rwlock_poisoned);
+    // Every guard was released on the way out, poisoned or not.
+    EXPECT_EQ(PoisonTestPeer::raw_state(locks.mutex), RawMutex::UNLOCKED);
+    auto w = locks.rwlock.try_write();
+    EXPECT_TRUE(w.is_ok() || w.error_ref().is_poisoned());
+    // This thread is not panicking, whatever the other one did.
+    EXPECT_FALSE(velk::std::thread::panicking());
+  }
+}
+
+TEST(PoisonByPanic, GuardTakenWhileUnwindingSeesThePanic) {
+  Locks locks;
+  EXPECT_TRUE(velk_test::panics_on_a_thread([&] {
+    LocksWhenDestroyed on_unwind{locks};
+    velk::core::panicking::panic("unwinding");
+  }));
+  EXPECT_TRUE(locks.panicking_seen);
+  EXPECT_EQ(*locks.mutex.lock().unwrap(), 1);
+}
+
+TEST(PoisonByPanic, ChangesMadeBeforeThePanicStay) {
+  Mutex<int> m{1};
+  EXPECT_TRUE(velk_test::panics_on_a_thread([&] {
+    MutexGuard<int> g = m.lock().unwrap();
+    *g = 2;
+    velk::core::panicking::panic("half way");
+  }));
+  auto r = m.lock();
+  ASSERT_TRUE(r.is_err());
+  EXPECT_EQ(*std::move(r).take_error().into_inner(), 2);
 }
 
 // The layout is raw lock, flag, value; all-zero is a valid lock.
@@ -175,7 +294,7 @@ TEST(PoisonMutex, TryLockWouldBlockWhileHeld) {
 
 TEST(PoisonMutex, PoisonedLockHandsTheGuardBackInsideTheError) {
   Mutex<int> m{7};
-  PoisonTestPeer::poison(m);
+  poison_by_panic(m);
   EXPECT_TRUE(m.is_poisoned());
   {
     auto r = m.lock();
@@ -244,7 +363,7 @@ TEST(PoisonRwLock, ReadersShareWritersExclude) {
 
 TEST(PoisonRwLock, PoisonedLockStillHandsOutGuards) {
   RwLock<int> l{3};
-  PoisonTestPeer::poison(l);
+  poison_by_panic(l);
   EXPECT_TRUE(l.is_poisoned());
   {
     auto r = l.read();
@@ -359,7 +478,7 @@ TEST(PoisonCondvar, WaitTimeoutWhileReturnsWhenTheConditionClears) {
 
 TEST(PoisonCondvar, WaitOnAPoisonedMutexReportsIt) {
   Mutex<int> m{0};
-  PoisonTestPeer::poison(m);
+  poison_by_panic(m);
   auto g = m.lock().take_error().into_inner();
   auto r = STATIC_CONDVAR.wait_timeout(static_cast<MutexGuard<int> &&>(g),
                                        Duration::from_millis(1));
@@ -369,7 +488,7 @@ TEST(PoisonCondvar, WaitOnAPoisonedMutexReportsIt) {
 
 TEST(PoisonErrors, TextsAndDebugForms) {
   Mutex<int> m{0};
-  PoisonTestPeer::poison(m);
+  poison_by_panic(m);
   auto poisoned = m.lock();
   ASSERT_TRUE(poisoned.is_err());
   EXPECT_EQ(render<"{}">(poisoned.error_ref()),
@@ -398,8 +517,8 @@ TEST(WouldBlock, DisplayAndDebugForms) {
   EXPECT_EQ(render<"{:?}">(e), "\"WouldBlock\"");
 }
 
-// Unwrapping a poisoned lock's result is a contract violation: the process
-// reports the poison error and aborts.
+// Unwrapping a poisoned lock's result is a contract violation: the program
+// reports the poison error and its main ends with the panic.
 TEST(PoisonChild, UnwrappingAPoisonedLockPanics) {
   const std::string poison_debug = "PoisonError { .. }";
   struct Case {
@@ -417,12 +536,17 @@ TEST(PoisonChild, UnwrappingAPoisonedLockPanics) {
     SCOPED_TRACE(c.entry);
     velk_test::ChildResult r =
         velk_test::run_child_with_args("std_sync_lock_poisoned", {c.entry});
-    EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+    EXPECT_EQ(r.exit_code(), 101) << r.describe() << r.stderr_text;
     EXPECT_EQ(r.stdout_text, "poisoned\n");
-    // The location varies with the source; the message is fixed.
-    EXPECT_TRUE(std::regex_match(r.stderr_text,
-                                 std::regex(velk_test::panic_report(
-                                     c.message, "[^\n]*lock_poisoned\\.cpp"))))
+    // The two poisoning panics are reported first, then the unwrap's, at
+    // the child's unwrap.
+    const std::regex unwrap_report(
+        velk_test::panic_report(c.message, "[^\n]*lock_poisoned\\.cpp"));
+    EXPECT_TRUE(std::regex_search(r.stderr_text, unwrap_report))
+        << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("\npoisoning the mutex\n"), std::string::npos)
+        << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("\npoisoning the lock\n"), std::string::npos)
         << r.stderr_text;
   }
 }

@@ -4,16 +4,15 @@
 #include "std/src/sync/reentrant_lock.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/support/death_test.h"
-#include "tests/support/panic_report.h"
+#include "tests/support/catch_panic.h"
 
 #include "std/src/thread/current/id.h"
 #include "tests/std/sync/eventually.h"
@@ -120,19 +119,17 @@ TEST(ReentrantLock, TryLockFailsInsteadOfOverflowingTheCount) {
 }
 
 TEST(ReentrantLock, LockPanicsWhenTheCountWouldOverflow) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      velk_test::exit_on_panic([] {
-        Inspected<int> lock(0);
-        auto guard = lock.lock();
-        lock.set_count(std::numeric_limits<std::uint32_t>::max());
-        auto again = lock.lock();
-      }),
-      testing::ExitedWithCode(velk_test::PANIC_EXIT_CODE),
-      "^" +
-          velk_test::panic_report("lock count overflow in reentrant mutex",
-                                  "[^\n]*reentrant_lock_test\\.cpp") +
-          velk_test::stderr_end());
+  Inspected<int> lock(0);
+  auto guard = lock.lock();
+  lock.set_count(std::numeric_limits<std::uint32_t>::max());
+  std::optional<velk_test::CaughtPanic> panic =
+      velk_test::catch_panic([&] { auto again = lock.lock(); });
+  ASSERT_TRUE(panic.has_value());
+  EXPECT_EQ(panic->message, "lock count overflow in reentrant mutex");
+  // Reported at the caller of lock, and the count is left as it was.
+  EXPECT_EQ(panic->file, "tests/std/sync/reentrant_lock_test.cpp");
+  EXPECT_EQ(lock.count(), std::numeric_limits<std::uint32_t>::max());
+  lock.set_count(1);
 }
 
 // Threads take the lock twice over and update a plain counter inside: a

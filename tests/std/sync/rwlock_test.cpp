@@ -3,7 +3,6 @@
 #include "std/src/sys/sync/rwlock/futex.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <mutex>
 #include <regex>
@@ -223,7 +222,7 @@ TEST(RwLockChild, ReaderBeyondTheLimitPanics) {
     SCOPED_TRACE(lock);
     velk_test::ChildResult r =
         velk_test::run_child_with_args("std_sync_too_many_readers", {lock});
-    EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+    EXPECT_EQ(r.exit_code(), 101) << r.describe();
     EXPECT_EQ(r.stdout_text, "at limit\n");
     // The location is the library's; the message is fixed.
     EXPECT_TRUE(std::regex_match(r.stderr_text,
