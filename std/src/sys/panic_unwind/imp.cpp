@@ -88,19 +88,30 @@ static void write_decimal(u32 value, char (&out)[10], usize &len) {
 
 namespace imp = velk::std::sys::panic_unwind::imp;
 
+namespace velk::std::sys::panic_unwind::imp {
+
+// Both entry points raise through this one body, inlined, so that a panic
+// raised by velk_panic has one frame fewer for the unwinder to walk.
+[[gnu::always_inline]] static inline u32
+start_panic(core::panic::PanicPayload *payload) {
+  const core::any::RawAny cause = payload->take_box();
+  auto *exception =
+      reinterpret_cast<Exception *>(velk::alloc::alloc::exchange_malloc(
+          sizeof(Exception), alignof(Exception)));
+  *exception =
+      Exception{EXCEPTION_CLASS, exception_cleanup, 0, 0, canary(), cause};
+  return raise_exception(exception);
+}
+
+} // namespace velk::std::sys::panic_unwind::imp
+
 extern "C" velk::u32
 __velk_start_panic(velk::core::panic::PanicPayload *payload) {
-  const velk::core::any::RawAny cause = payload->take_box();
-  auto *exception =
-      reinterpret_cast<imp::Exception *>(velk::alloc::alloc::exchange_malloc(
-          sizeof(imp::Exception), alignof(imp::Exception)));
-  *exception = imp::Exception{
-      imp::EXCEPTION_CLASS, imp::exception_cleanup, 0, 0, imp::canary(), cause};
-  return imp::raise_exception(exception);
+  return imp::start_panic(payload);
 }
 
 extern "C" void velk_panic(velk::core::panic::PanicPayload *payload) {
-  const velk::u32 code = __velk_start_panic(payload);
+  const velk::u32 code = imp::start_panic(payload);
   char message[64] = "failed to initiate panic, error ";
   velk::usize len = sizeof "failed to initiate panic, error " - 1;
   char digits[10];
