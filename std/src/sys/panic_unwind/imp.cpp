@@ -58,7 +58,9 @@ void exception_cleanup(int /*reason*/, Exception *exception) {
   __velk_drop_panic();
 }
 
-u32 raise_exception(void *header) {
+// The raise, inlined into the entry points so that the unwinder walks no
+// frame of its own for it.
+[[gnu::always_inline]] static inline u32 raise_inline(void *header) {
   personality::gcc::clear_search_failure();
   const u32 code = static_cast<u32>(
       _Unwind_RaiseException(static_cast<_Unwind_Exception *>(header)));
@@ -72,6 +74,8 @@ u32 raise_exception(void *header) {
   return personality::gcc::search_failed() ? _URC_FATAL_PHASE1_ERROR
                                            : _URC_END_OF_STACK;
 }
+
+u32 raise_exception(void *header) { return raise_inline(header); }
 
 static void write_decimal(u32 value, char (&out)[10], usize &len) {
   char digits[10];
@@ -100,7 +104,7 @@ start_panic(core::panic::PanicPayload *payload) {
           sizeof(Exception), alignof(Exception)));
   *exception =
       Exception{EXCEPTION_CLASS, exception_cleanup, 0, 0, canary(), cause};
-  return raise_exception(exception);
+  return raise_inline(exception);
 }
 
 } // namespace velk::std::sys::panic_unwind::imp
