@@ -2,17 +2,20 @@
 // exception, through the same C++ frames (1 and 10), each of which holds a
 // destructor, so every frame is a cleanup the unwinder lands in.
 //
-// The panic is raised by velk_panic with an owned payload, as a resumed
-// panic is (no hook, no message); it is caught by std::panic::catch_unwind
-// through the library's assembly catch frame. The C++ exception is an int
-// thrown by value and caught by type.
+// Two ways to raise the panic: a panic with a fixed message through the
+// whole handler (counters, a hook that prints nothing, the payload boxed
+// by the unwinder's take_box), and resume_unwind of an owned payload (no
+// hook). Both are caught by std::panic::catch_unwind through the library's
+// assembly catch frame. The C++ exception is an int thrown by value and
+// caught by type.
 #include <benchmark/benchmark.h>
 
 #include "alloc/src/boxed/any.h"
-#include "core/src/any.h"
-#include "core/src/panic/panic_payload.h"
+#include "core/src/panicking.h"
 #include "std/src/panic/catch_unwind.h"
-#include "std/src/sys/panic_unwind/imp.h"
+#include "std/src/panic/panic_hook_info.h"
+#include "std/src/panic/resume_unwind.h"
+#include "std/src/panicking/hook.h"
 
 namespace {
 
@@ -33,49 +36,38 @@ struct Guard {
   benchmark::ClobberMemory();
 }
 
-// An owned payload handed over once, as a resumed panic carries it.
-struct OwnedPayload {
-  velk::core::panic::PanicPayload base;
-  velk::core::any::RawAny value;
+[[noreturn]] void raise_panic() { velk::core::panicking::panic("bench"); }
 
-  static velk::core::fmt::Result
-  display(const velk::core::panic::PanicPayload *,
-          velk::core::fmt::Formatter &) {
-    return velk::Ok();
-  }
-  static velk::core::any::RawAny
-  take_box(velk::core::panic::PanicPayload *self) {
-    OwnedPayload *p = reinterpret_cast<OwnedPayload *>(self);
-    velk::core::any::RawAny out = p->value;
-    p->value = velk::core::any::RawAny{nullptr, nullptr};
-    return out;
-  }
-  static velk::core::any::AnyRef get(velk::core::panic::PanicPayload *self) {
-    return reinterpret_cast<OwnedPayload *>(self)->value.as_ref();
-  }
-  static constexpr velk::core::panic::PanicPayloadVTable TABLE = {
-      display, take_box, get, velk::core::panic::PanicPayload::no_static_str};
-};
-
-void raise_panic() {
-  OwnedPayload p{{&OwnedPayload::TABLE}, BoxAny::make<int>(7).into_raw()};
-  velk_panic(&p.base);
+[[noreturn]] void resume_panic() {
+  velk::std::panic::resume_unwind(BoxAny::make<int>(7));
 }
 
 void throw_cxx() { throw 7; }
 
-void BM_VelkPanicCatchUnwind(benchmark::State &state) {
+void silent_hook(const velk::std::panic::PanicHookInfo &) {}
+
+template <void (*Raise)()> void BM_VelkCatchUnwind(benchmark::State &state) {
+  velk::std::panicking::set_hook(
+      velk::std::panicking::PanicHook::from_fn(silent_hook));
   const int depth = static_cast<int>(state.range(0));
   int cleanups = 0;
   for (auto _ : state) {
     auto r = velk::std::panic::catch_unwind(
-        [&] { descend(depth, raise_panic, &cleanups); });
+        [&] { descend(depth, Raise, &cleanups); });
     benchmark::DoNotOptimize(r.is_err());
   }
+  (void)velk::std::panicking::take_hook();
   if (cleanups != depth * static_cast<int>(state.iterations()))
     state.SkipWithError("a frame's destructor did not run");
 }
-BENCHMARK(BM_VelkPanicCatchUnwind)->Arg(1)->Arg(10);
+BENCHMARK(BM_VelkCatchUnwind<raise_panic>)
+    ->Name("BM_VelkPanicCatchUnwind")
+    ->Arg(1)
+    ->Arg(10);
+BENCHMARK(BM_VelkCatchUnwind<resume_panic>)
+    ->Name("BM_VelkResumeUnwindCatchUnwind")
+    ->Arg(1)
+    ->Arg(10);
 
 void BM_CxxThrowCatch(benchmark::State &state) {
   const int depth = static_cast<int>(state.range(0));
