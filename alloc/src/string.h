@@ -152,12 +152,7 @@ public:
 
   // Whether byte offset `index` starts a character (or is the end).
   [[nodiscard]] bool is_char_boundary(usize index) const {
-    if (index == 0)
-      return true;
-    if (index >= len())
-      return index == len();
-    // Continuation bytes are 0b10xxxxxx.
-    return (vec.as_ptr()[index] & 0xC0) != 0x80;
+    return as_str().is_char_boundary(index);
   }
 
   // Capacity management, as for Vec<u8>.

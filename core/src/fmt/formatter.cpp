@@ -3,6 +3,7 @@
 
 #include "core/src/macros/attributes.h"
 #include "core/src/str/count.h"
+#include "core/src/str/validations.h"
 
 namespace velk::core::fmt {
 
@@ -151,7 +152,7 @@ static usize prefix_char_count(Str prefix) {
     return str::count::do_count_chars(prefix);
   usize n = 0;
   for (usize i = 0; i < prefix.len(); ++i)
-    n += (prefix.byte(i) & 0xC0) != 0x80;
+    n += str::validations::is_continuation_byte(prefix.byte(i)) ? 0 : 1;
   return n;
 }
 
