@@ -28,13 +28,15 @@ static u64 letter_bits(u64 w, u8 first, u8 last) {
   return ((from_first & ~past_last) & HIGH_BITS) >> 2;
 }
 
-// Converts the ASCII prefix of `s` into `out`: whole 16-byte blocks, then
-// single bytes up to the first non-ASCII byte. Returns the bytes done.
+// Converts the ASCII prefix of `s` into the empty `out`, whose capacity is
+// at least s.len(): whole 16-byte blocks, then single bytes up to the first
+// non-ASCII byte, written in place. Returns the bytes done.
 static usize ascii_prefix(Str s, string::String &out, bool lower) {
   const u8 *p = s.as_bytes().as_ptr();
   usize n = s.len();
   usize i = 0;
   vec::Vec<u8> &v = out.as_mut_vec();
+  u8 *dst = v.as_mut_ptr();
   while (n - i >= BLOCK) {
     u64 a = load_word(p + i), b = load_word(p + i + WORD);
     if (((a | b) & HIGH_BITS) != 0)
@@ -46,10 +48,8 @@ static usize ascii_prefix(Str s, string::String &out, bool lower) {
       a ^= letter_bits(a, 'a', 'z');
       b ^= letter_bits(b, 'a', 'z');
     }
-    u8 block[BLOCK];
-    __builtin_memcpy(block, &a, WORD);
-    __builtin_memcpy(block + WORD, &b, WORD);
-    v.extend_from_slice(Slice<const u8>(block, BLOCK));
+    __builtin_memcpy(dst + i, &a, WORD);
+    __builtin_memcpy(dst + i + WORD, &b, WORD);
     i += BLOCK;
   }
   for (; i < n && p[i] < 0x80; ++i) {
@@ -58,8 +58,9 @@ static usize ascii_prefix(Str s, string::String &out, bool lower) {
       c = static_cast<u8>(c | 0x20);
     else if (!lower && c >= 'a' && c <= 'z')
       c = static_cast<u8>(c & ~0x20);
-    v.push(c);
+    dst[i] = c;
   }
+  v.set_len(i);
   return i;
 }
 
@@ -101,6 +102,12 @@ string::String to_lowercase(Str s) {
   usize i = ascii_prefix(s, out, true);
   core::str::Chars it = s.substr_unchecked(i, s.len()).chars();
   while (Option<Char> c = it.next()) {
+    u32 v = c->to_u32();
+    if (v < 0x80) {
+      out.as_mut_vec().push(
+          static_cast<u8>(v >= 'A' && v <= 'Z' ? v | 0x20 : v));
+      continue;
+    }
     if (*c == CAPITAL_SIGMA) {
       usize at = s.len() - it.rest().len() - 2;
       out.push(lower_sigma(s, at));
@@ -115,8 +122,15 @@ string::String to_uppercase(Str s) {
   string::String out = string::String::with_capacity(s.len());
   usize i = ascii_prefix(s, out, false);
   core::str::Chars it = s.substr_unchecked(i, s.len()).chars();
-  while (Option<Char> c = it.next())
+  while (Option<Char> c = it.next()) {
+    u32 v = c->to_u32();
+    if (v < 0x80) {
+      out.as_mut_vec().push(
+          static_cast<u8>(v >= 'a' && v <= 'z' ? v & ~0x20u : v));
+      continue;
+    }
     push_mapping(out, core::unicode::unicode_data::conversions::to_upper(*c));
+  }
   return out;
 }
 
