@@ -24,6 +24,7 @@ packages=(
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user-static binfmt-support
   googletest libbenchmark-dev libfmt-dev libboost-dev
+  libglib2.0-dev libsimdjson-dev
   clang-19 libclang-rt-19-dev clang-format
 )
 if [ "$mode" = --demo ]; then packages=("${demo_packages[@]}"); fi
