@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "alloc/src/string.h"
+#include "tests/support/catch_panic.h"
 #include "tests/support/throwing_element.h"
 #include "tests/support/tracked.h"
 
@@ -107,6 +109,33 @@ TEST(BoxAny, AFailingConstructorLeavesNothing) {
   // The block is freed too: the sanitizer build's leak check sees it.
   EXPECT_EQ(throwing::state.live, 0);
   EXPECT_EQ(throwing::state.corrupt, 0);
+}
+
+// A value whose destructor panics: BoxAny may hold it, and dropping it
+// through its table under a catch point (what start-up does with the
+// payload of a panic of main) lets the panic out and still frees the block.
+int panicking_drops = 0;
+struct PanicsWhenDropped {
+  int value;
+  ~PanicsWhenDropped() noexcept(false) {
+    ++panicking_drops;
+    velk::core::panicking::panic("dropped");
+  }
+};
+
+TEST(BoxAny, TableDropThatPanicsStillFreesTheBlock) {
+  panicking_drops = 0;
+  // Built in its block: no temporary whose destructor would panic here.
+  BoxAny b = BoxAny::make<PanicsWhenDropped>(3);
+  EXPECT_EQ(panicking_drops, 0);
+  const velk::core::any::RawAny raw = b.into_raw();
+  EXPECT_EQ(static_cast<const PanicsWhenDropped *>(raw.data)->value, 3);
+  std::optional<velk_test::CaughtPanic> panic =
+      velk_test::catch_panic([&] { raw.vtable->drop(raw.data); });
+  ASSERT_TRUE(panic.has_value());
+  EXPECT_EQ(panic->message, "dropped");
+  EXPECT_EQ(panicking_drops, 1);
+  // The block is freed too: the sanitizer build's leak check sees it.
 }
 
 } // namespace
