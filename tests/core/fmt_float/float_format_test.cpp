@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/src/fmt/float.h"
+#include "core/src/num/parse.h"
 #include "tests/support/float_oracle.h"
 #include "tests/support/fmt_render.h"
 
@@ -162,6 +163,9 @@ TEST(FloatFormat, SinkErrorsEndTheRendering) {
 // candidates, which this library breaks upwards.
 template <class T> void expect_shortest_matches(T v) {
   std::string ours = render<"{:e}">(v);
+  // The digits read back as the same bits through this library's parser.
+  T back = velk::parse<T>(velk::Str(ours.data(), ours.size())).unwrap();
+  ASSERT_EQ(std::memcmp(&back, &v, sizeof(T)), 0) << ours;
   std::string ref = oracle::shortest_exp(v);
   if (ours == ref) {
     ASSERT_EQ(render<"{}">(v), oracle::to_fixed(ref)) << ref;

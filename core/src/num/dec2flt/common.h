@@ -1,0 +1,40 @@
+// Byte-level helpers of the float parser: eight digits at a time.
+#pragma once
+
+#include "core/src/primitive.h"
+
+namespace velk::core::num::dec2flt {
+
+// The eight bytes at p as a little-endian word.
+[[nodiscard]] inline u64 read_u64_le(const u8 *p) {
+  u64 v = 0;
+  for (int i = 7; i >= 0; --i)
+    v = (v << 8) | p[i];
+  return v;
+}
+
+// Whether all eight bytes of v are ASCII digits: every byte must have the
+// high nibble 3, and still have it after adding 6 (a low nibble above 9
+// carries out). A carry from one byte into the next happens only for bytes
+// from 0xFA, whose own high nibble already fails the test.
+[[nodiscard]] constexpr bool is_8digits(u64 v) {
+  constexpr u64 HIGH = 0xF0F0'F0F0'F0F0'F0F0;
+  return ((v & HIGH) | (((v + 0x0606'0606'0606'0606) & HIGH) >> 4)) ==
+         0x3333'3333'3333'3333;
+}
+
+// The value of eight ASCII digits held little-endian in v (first digit in
+// the low byte), with three multiply-and-shift steps that combine pairs,
+// then quads, then the two halves.
+[[nodiscard]] constexpr u32 parse_8digits(u64 v) {
+  constexpr u64 MASK = 0x0000'00FF'0000'00FF;
+  constexpr u64 MUL1 = 0x000F'4240'0000'0064; // 100 + (1000000 << 32)
+  constexpr u64 MUL2 = 0x0000'2710'0000'0001; // 1 + (10000 << 32)
+  v -= 0x3030'3030'3030'3030;
+  v = (v * 10) + (v >> 8); // pairs in the low byte of each 16-bit lane
+  u64 v1 = (v & MASK) * MUL1;
+  u64 v2 = ((v >> 16) & MASK) * MUL2;
+  return static_cast<u32>((v1 + v2) >> 32);
+}
+
+} // namespace velk::core::num::dec2flt
