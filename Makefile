@@ -5,7 +5,7 @@
 FUZZ_SECONDS ?= 30
 export QEMU_LD_PREFIX := /usr/aarch64-linux-gnu
 
-.PHONY: demo test test-native test-aarch64 test-asan fuzz setup setup-qemu setup-demo install
+.PHONY: demo test test-native test-aarch64 test-asan fuzz exhaustive setup setup-qemu setup-demo install
 
 setup:
 	@bash scripts/setup.sh
@@ -35,3 +35,10 @@ test-asan: setup
 
 fuzz: setup
 	@bash scripts/run_suites.sh fuzz
+
+# The sweeps too long for CI, labelled `exhaustive` (every f32 pattern
+# through shortest formatting and parsing, among others), natively.
+exhaustive: setup
+	cmake --preset native
+	cmake --build --preset native -j 5
+	ctest --test-dir build/native -L exhaustive --output-on-failure

@@ -25,6 +25,7 @@ packages=(
   qemu-user-static binfmt-support
   googletest libbenchmark-dev libfmt-dev libboost-dev
   libglib2.0-dev libsimdjson-dev
+  libdouble-conversion-dev libfast-float-dev
   clang-19 libclang-rt-19-dev clang-format
 )
 if [ "$mode" = --demo ]; then packages=("${demo_packages[@]}"); fi
