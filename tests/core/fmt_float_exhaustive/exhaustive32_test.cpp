@@ -48,6 +48,8 @@ size_t reference(float v, char *out) {
   const char *p = buf;
   while (p < r.ptr && *p != 'e')
     out[n++] = *p++;
+  if (p == r.ptr)
+    return n; // "inf", "-inf": no exponent
   out[n++] = 'e';
   ++p;
   bool negative = *p == '-';
