@@ -20,6 +20,12 @@ namespace velk::core::slice {
                                                usize length,
                                                const panic::Location &location);
 
+// Panics with "copy_from_slice: source slice length ({source}) does not
+// match destination slice length ({destination})".
+[[noreturn]] VELK_EXPORT void
+copy_from_slice_len_mismatch_fail(usize destination, usize source,
+                                  const panic::Location &location);
+
 // Layout: pointer, then element count. An empty view may hold a null pointer.
 template <class T> class Slice {
 public:

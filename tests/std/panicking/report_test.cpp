@@ -193,6 +193,17 @@ TEST(PanicReport, CaughtPanicsReportOnceAndResumingPrintsNothing) {
     expect_case(c);
 }
 
+TEST(PanicReport, AlwaysAbortFlagAbortsBeforeAnyHook) {
+  velk_test::ChildResult r = velk_test::run_child("std_panicking_always_abort");
+  EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+  EXPECT_EQ(r.stdout_text, ""); // the hook never ran
+  EXPECT_TRUE(std::regex_match(
+      r.stderr_text,
+      std::regex("aborting due to panic at [^\n]*always_abort\\.cpp:[0-9]+:"
+                 "[0-9]+:\nformatted 42 message\n")))
+      << r.stderr_text;
+}
+
 TEST(PanicReport, StyleIsReadFromTheEnvironmentOnce) {
   expect_case({"style_read_once", "1", End::Uncaught, "short short off\n",
                report("main", CHILD_FILE, "static message") + NOTE});

@@ -3,8 +3,8 @@
 
 #include "alloc/src/alloc/layout.h"
 #include "alloc/src/raw_vec/raw_vec.h"
+#include "core/src/cell/borrow_panic.h"
 #include "core/src/cxx/bit.h"
-#include "core/src/panicking.h"
 #include "std/src/rt/fatal.h"
 #include "std/src/sys/thread_local/guard/key.h"
 
@@ -66,7 +66,7 @@ void run() {
   Dtors &d = DTORS;
   for (;;) {
     if (d.borrow != UNBORROWED)
-      core::panicking::panic("RefCell already borrowed");
+      core::cell::panic_already_borrowed();
     if (d.len == 0)
       break;
     // The list is free again while the destructor runs, so that it can
