@@ -119,11 +119,12 @@ static void run_handler(void *context) {
 
 namespace velk::std::panic {
 
-void resume_unwind(alloc::boxed::BoxAny payload) {
+void resume_unwind(velk::alloc::boxed::BoxAny payload) {
   // Counted like any panic, but no hook runs: the thread is not marked as
   // in the hook, and the flag that makes panics abort is not consulted.
   (void)panicking::panic_count::increase(false);
-  panicking::RewrapBox rewrap(static_cast<alloc::boxed::BoxAny &&>(payload));
+  panicking::RewrapBox rewrap(
+      static_cast<velk::alloc::boxed::BoxAny &&>(payload));
   velk_panic(&rewrap.base);
 }
 

@@ -11,6 +11,6 @@ namespace velk::std::panic {
 
 // Unwinds again with `payload`, which the catch point up the stack
 // receives as it is. No hook runs and nothing is printed.
-[[noreturn]] VELK_EXPORT void resume_unwind(alloc::boxed::BoxAny payload);
+[[noreturn]] VELK_EXPORT void resume_unwind(velk::alloc::boxed::BoxAny payload);
 
 } // namespace velk::std::panic

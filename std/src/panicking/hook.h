@@ -26,14 +26,14 @@ public:
 
   // Calls `f`; allocates nothing.
   [[nodiscard]] static PanicHook from_fn(HookFn f) {
-    return PanicHook(f, nullptr, alloc::boxed::BoxAny::from_raw({}));
+    return PanicHook(f, nullptr, velk::alloc::boxed::BoxAny::from_raw({}));
   }
   // Owns `f`, moved to the heap.
   template <class F>
   requires(cxx::is_invocable_v<const F &, const panic::PanicHookInfo &>)
       [[nodiscard]] static PanicHook from(F f) {
     return PanicHook(nullptr, &call_object<F>,
-                     alloc::boxed::BoxAny::make<F>(static_cast<F &&>(f)));
+                     velk::alloc::boxed::BoxAny::make<F>(static_cast<F &&>(f)));
   }
 
   PanicHook(PanicHook &&) noexcept = default;
@@ -60,7 +60,7 @@ public:
   [[nodiscard]] Raw into_raw() && { return Raw{plain, call, state.into_raw()}; }
   [[nodiscard]] static PanicHook from_raw(Raw raw) {
     return PanicHook(raw.plain, raw.call,
-                     alloc::boxed::BoxAny::from_raw(raw.state));
+                     velk::alloc::boxed::BoxAny::from_raw(raw.state));
   }
 
 private:
@@ -72,13 +72,13 @@ private:
 
   PanicHook(HookFn f,
             void (*object_call)(const void *, const panic::PanicHookInfo &),
-            alloc::boxed::BoxAny &&object)
+            velk::alloc::boxed::BoxAny &&object)
       : plain(f), call(object_call),
-        state(static_cast<alloc::boxed::BoxAny &&>(object)) {}
+        state(static_cast<velk::alloc::boxed::BoxAny &&>(object)) {}
 
   HookFn plain;
   void (*call)(const void *state, const panic::PanicHookInfo &info);
-  alloc::boxed::BoxAny state;
+  velk::alloc::boxed::BoxAny state;
 };
 
 // Installs `hook` in place of the current one, which is dropped after the

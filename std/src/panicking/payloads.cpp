@@ -26,7 +26,7 @@ template <class Kind> static const Kind *kind_of(const PanicPayload *p) {
 }
 
 template <class T> static AnyRef borrow(const T &value) {
-  return AnyRef{&value, &alloc::boxed::detail::ANY_VTABLE<T>};
+  return AnyRef{&value, &velk::alloc::boxed::detail::ANY_VTABLE<T>};
 }
 
 // StaticStrPayload.
@@ -36,7 +36,8 @@ static core::fmt::Result static_display(const PanicPayload *p,
   return f.write_str(kind_of<StaticStrPayload>(p)->text);
 }
 static RawAny static_take_box(PanicPayload *p) {
-  return alloc::boxed::BoxAny::make<Str>(kind_of<StaticStrPayload>(p)->text)
+  return velk::alloc::boxed::BoxAny::make<Str>(
+             kind_of<StaticStrPayload>(p)->text)
       .into_raw();
 }
 static AnyRef static_get(PanicPayload *p) {
@@ -76,7 +77,7 @@ static RawAny format_take_box(PanicPayload *p) {
   FormatStringPayload *self = kind_of<FormatStringPayload>(p);
   String taken = static_cast<String &&>(fill(*self));
   self->string = None;
-  return alloc::boxed::BoxAny::make<String>(static_cast<String &&>(taken))
+  return velk::alloc::boxed::BoxAny::make<String>(static_cast<String &&>(taken))
       .into_raw();
 }
 static AnyRef format_get(PanicPayload *p) {
@@ -108,7 +109,7 @@ static RawAny begin_take_box(PanicPayload *p) {
   BeginPanicPayload *self = kind_of<BeginPanicPayload>(p);
   Str value = value_or_abort(self->inner);
   self->inner = None;
-  return alloc::boxed::BoxAny::make<Str>(value).into_raw();
+  return velk::alloc::boxed::BoxAny::make<Str>(value).into_raw();
 }
 static AnyRef begin_get(PanicPayload *p) {
   return borrow(value_or_abort(kind_of<BeginPanicPayload>(p)->inner));
@@ -135,9 +136,9 @@ static constexpr PanicPayloadVTable REWRAP_VTABLE = {
     &rewrap_display, &rewrap_take_box, &rewrap_get,
     &PanicPayload::no_static_str};
 
-RewrapBox::RewrapBox(alloc::boxed::BoxAny &&owned)
+RewrapBox::RewrapBox(velk::alloc::boxed::BoxAny &&owned)
     : base{&REWRAP_VTABLE},
-      payload(static_cast<alloc::boxed::BoxAny &&>(owned)) {}
+      payload(static_cast<velk::alloc::boxed::BoxAny &&>(owned)) {}
 
 Str payload_as_str(AnyRef payload) {
   if (const Str *s = payload.downcast_ref<Str>())

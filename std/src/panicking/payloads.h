@@ -52,9 +52,9 @@ struct BeginPanicPayload {
 // always "Box<dyn Any>".
 struct RewrapBox {
   core::panic::PanicPayload base;
-  alloc::boxed::BoxAny payload;
+  velk::alloc::boxed::BoxAny payload;
 
-  explicit RewrapBox(alloc::boxed::BoxAny &&owned);
+  explicit RewrapBox(velk::alloc::boxed::BoxAny &&owned);
 };
 
 // A payload's text: the string when it is a `Str`, the string's contents
