@@ -1,6 +1,8 @@
 // The start of a program: spawning and reaping, N times in one run, a
 // program started through the runtime whose main returns at once, beside a
-// plain C program that does the same, and beside the runtime program made
+// plain C program that does the same, beside that plain program made to load
+// the GCC unwinder (which the runtime needs and the plain program does not:
+// the floor under the runtime's row), and beside the runtime program made
 // to load the C++ library as well (what every such program paid while the
 // shared object depended on it). The difference between the rows is what
 // loading and starting the runtime costs each program. Besides the wall
@@ -46,6 +48,11 @@ void BM_StartPlainC(benchmark::State &state) {
   spawn_and_reap(state, VELK_BENCH_PLAIN_MAIN);
 }
 BENCHMARK(BM_StartPlainC)->UseRealTime();
+
+void BM_StartPlainCWithUnwinder(benchmark::State &state) {
+  spawn_and_reap(state, VELK_BENCH_PLAIN_MAIN_UNWINDER);
+}
+BENCHMARK(BM_StartPlainCWithUnwinder)->UseRealTime();
 
 void BM_StartRuntime(benchmark::State &state) {
   spawn_and_reap(state, VELK_BENCH_RUNTIME_MAIN);
