@@ -8,11 +8,13 @@
 //
 // A `TypeId` is 128 bits derived from the type's name as the compiler spells
 // it. A type the spelled name may not tell apart from another one (a member
-// of an anonymous namespace, a lambda, an unnamed or function-local class,
-// or a name with an unqualified component, which clang also prints for a
-// function-local class) additionally carries the address of a constant of
-// its translation unit: such a type is then never equal to a type of
-// another translation unit, even one of the same spelling. Nothing here
+// of an anonymous namespace, a lambda, an unnamed or function-local class)
+// additionally carries the address of a constant of its translation unit:
+// such a type is then never equal to a type of another translation unit,
+// even one of the same spelling. GCC spells a function-local class with its
+// function ("f()::Local"); clang spells it as a bare name, so under clang a
+// name with an unqualified component (a class of the global namespace
+// included) is treated as local as well. Nothing here
 // leaves a weak, unique or exported symbol per type in the caller's object:
 // the tables and helper functions have internal linkage, like the tables
 // behind format strings, so a plug-in that boxes values can be unloaded.
@@ -106,6 +108,7 @@ constexpr bool is_local_spelling(Name name) {
     for (const char *m : MARKERS)
       if (starts_with(name.text + i, name.len - i, m))
         return true;
+#if defined(__clang__)
   // An identifier neither qualified nor qualifying: a class of the global
   // namespace, or one local to a function that clang spells without it.
   usize i = 0;
@@ -127,6 +130,7 @@ constexpr bool is_local_spelling(Name name) {
     if (!qualified && !qualifying && !is_keyword(name.text + begin, i - begin))
       return true;
   }
+#endif
   return false;
 }
 

@@ -91,10 +91,21 @@ TEST(TypeId, LookalikesOfAnotherUnitDiffer) {
   EXPECT_NE(local_twin_here(), velk_test_any::local_twin_from_other_unit());
   EXPECT_NE(other_local_twin_here(),
             velk_test_any::local_twin_from_other_unit());
-  // Only one unit defines GlobalTwin; the other's is its own (the one
-  // definition rule makes them the same type, which this identity reports
-  // as two: it errs towards telling types apart).
   EXPECT_EQ(TypeId::of<GlobalTwin>(), TypeId::of<GlobalTwin>());
+}
+
+TEST(TypeId, AClassOfTheGlobalNamespaceAgreesAcrossUnitsUnderGcc) {
+  // Both units define GlobalTwin alike, so it is one type. GCC spells a
+  // function-local class with its function, which leaves a bare name free to
+  // mean the global class; clang spells local classes bare, so there the
+  // identity errs towards telling the two units' spellings apart.
+#if defined(__clang__)
+  EXPECT_NE(TypeId::of<GlobalTwin>(),
+            velk_test_any::global_twin_from_other_unit());
+#else
+  EXPECT_EQ(TypeId::of<GlobalTwin>(),
+            velk_test_any::global_twin_from_other_unit());
+#endif
 }
 
 // A table over an int held in place, as an owner of a RawAny would see it.

@@ -13,8 +13,8 @@ struct Shared {
 
 // From type_id_unit_test.cpp, the other unit: the identity of Shared, of
 // its own anonymous-namespace class `Twin`, of its own function-local class
-// `Local`, and of a class `GlobalTwin` of the global namespace that only it
-// defines.
+// `Local`, and of the class `GlobalTwin` of the global namespace, which both
+// units define alike.
 velk::core::any::TypeId shared_from_other_unit();
 velk::core::any::TypeId anonymous_twin_from_other_unit();
 velk::core::any::TypeId local_twin_from_other_unit();
