@@ -1,21 +1,29 @@
 // The demo: a program started through the runtime's entry point that formats
-// text, times itself, shares a counter between threads under a mutex and
-// reports an operating-system error.
+// text and numbers, parses, sorts and upper-cases, times itself, shares a
+// counter between threads under a mutex, reports an operating-system error
+// and catches a panic.
 #include <pthread.h>
 #include <unistd.h>
 
 #include "alloc/src/fmt.h"
+#include "alloc/src/slice/sort.h"
+#include "alloc/src/str.h"
 #include "alloc/src/string.h"
 #include "alloc/src/vec/vec.h"
+#include "core/src/num/parse.h"
+#include "core/src/panicking.h"
 #include "core/src/str/str.h"
 #include "core/src/time.h"
 #include "std/src/io/error.h"
+#include "std/src/panic/catch_unwind.h"
+#include "std/src/panicking/payloads.h"
 #include "std/src/rt/entry.h"
 #include "std/src/sync/poison/mutex.h"
 #include "std/src/time.h"
 
 namespace {
 
+using velk::f64;
 using velk::u64;
 
 // The standard streams are not part of the library yet, so the demo writes
@@ -57,6 +65,17 @@ int demo_main() {
           255);
   ok = ok && write_stdout(line.as_str());
 
+  velk::alloc::vec::Vec<f64> values;
+  const velk::Str texts[] = {velk::Str("2.5"), velk::Str("-0.125"),
+                             velk::Str("6.02214076e23"), velk::Str("1e-7")};
+  for (velk::Str text : texts)
+    values.push(velk::parse<f64>(text).unwrap());
+  velk::sort(values.as_mut_slice());
+  ok = ok && write_stdout(velk::format<"sorted: {} {} {} {:e}; {}\n">(
+                              values[0], values[1], values[2], values[3],
+                              velk::alloc::str::to_uppercase("straße"))
+                              .as_str());
+
   pthread_t threads[THREADS];
   for (pthread_t &t : threads)
     pthread_create(&t, nullptr, count_up, nullptr);
@@ -70,6 +89,17 @@ int demo_main() {
   velk::std::io::error::Error missing =
       velk::std::io::error::Error::from_raw_os_error(2);
   ok = ok && write_stdout(velk::format<"an OS error: {}\n">(missing).as_str());
+
+  // The default hook reports the panic on standard error; the payload comes
+  // back here.
+  auto caught = velk::std::panic::catch_unwind(
+      [] { velk::core::panicking::panic("the demo panics on purpose"); });
+  ok =
+      ok && caught.is_err() &&
+      write_stdout(
+          velk::format<"caught a panic: {}\n">(
+              velk::std::panicking::payload_as_str(caught.error_ref().as_ref()))
+              .as_str());
 
   velk::core::time::Duration elapsed = start.elapsed();
   velk::core::time::Duration tick =
