@@ -29,8 +29,8 @@ Decision decide(EHAction action, _Unwind_Action actions) {
   case EHActionKind::None:
     return {_URC_CONTINUE_UNWIND, false};
   case EHActionKind::Filter:
-    // An exception specification does not stop a forced unwind (thread
-    // cancellation, longjmp-style unwinding): it passes through.
+    // A filter does not stop a forced unwind (thread cancellation,
+    // longjmp-style unwinding): it passes through.
     if (actions & _UA_FORCE_UNWIND)
       return {_URC_CONTINUE_UNWIND, false};
     return {_URC_INSTALL_CONTEXT, true};

@@ -15,8 +15,8 @@
 //   actions  pairs of sleb128 (type index, offset to the next record)
 //
 // Only the type index of the first action record matters: its sign tells a
-// catch (positive) from an exception specification (negative); 0 is a
-// cleanup.
+// catch (positive) from a filter, a list of allowed types (negative); 0 is
+// a cleanup.
 #include "std/src/sys/personality/dwarf/eh.h"
 
 namespace velk::std::sys::personality::dwarf::eh {

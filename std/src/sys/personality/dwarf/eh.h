@@ -47,7 +47,7 @@ enum class EHActionKind : u8 {
   None,      // no landing pad for this call site
   Cleanup,   // a landing pad that cleans up and resumes
   Catch,     // a landing pad that catches
-  Filter,    // a landing pad behind an exception specification
+  Filter,    // a landing pad behind a filter (a list of allowed types)
   Terminate, // the address is not covered by the call-site table
 };
 
