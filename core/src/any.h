@@ -12,10 +12,11 @@
 // additionally carries the address of a constant of its translation unit:
 // such a type is then never equal to a type of another translation unit,
 // even one of the same spelling. GCC spells a function-local class with its
-// function ("f()::Local"); clang spells it as a bare name, so under clang a
-// name with an unqualified component (a class of the global namespace
-// included) is treated as local as well. Nothing here
-// leaves a weak, unique or exported symbol per type in the caller's object:
+// function ("f()::Local"); clang spells it as a bare name, so there a bare
+// name is looked at once more through the spelling of a declaration of the
+// type, which clang writes with its full scope. A class of the global
+// namespace thus has one identity in every unit. Nothing here leaves a
+// weak, unique or exported symbol per type in the caller's object:
 // the tables and helper functions have internal linkage, like the tables
 // behind format strings, so a plug-in that boxes values can be unloaded.
 // Identities agree between objects built by one compiler; across compilers
@@ -57,14 +58,14 @@ constexpr usize length_of(const char *s) {
   return n;
 }
 
-// T's spelling inside signature<T>(): after "T = " (GCC writes "[with T =
-// ...]", clang "[T = ...]") up to the closing bracket at the end.
-template <class T> constexpr Name name_of() {
-  const char *s = signature<T>();
+// The spelling of a template argument inside a signature: after "T = "
+// (GCC writes "[with T = ...]", clang "[T = ...]", and the same with the
+// parameter's own name) up to the closing bracket at the end.
+constexpr Name argument_of(const char *s, const char *param) {
   usize n = length_of(s);
   usize start = 0;
   for (usize i = 0; i + 4 <= n; ++i) {
-    if (starts_with(s + i, n - i, "T = ")) {
+    if (s[i] == param[0] && starts_with(s + i + 1, n - i - 1, " = ")) {
       start = i + 4;
       break;
     }
@@ -74,6 +75,36 @@ template <class T> constexpr Name name_of() {
     --end;
   return Name{s + start, end - start};
 }
+
+template <class T> constexpr Name name_of() {
+  return argument_of(signature<T>(), "T");
+}
+
+// Whether the spelling names something of an anonymous namespace, a lambda,
+// an unnamed class or a function's scope.
+constexpr bool has_local_marker(Name name) {
+  constexpr const char *MARKERS[] = {"{anonymous}", "(anonymous", "<lambda",
+                                     "(lambda",     "<unnamed",   "(unnamed",
+                                     ")::"};
+  for (usize i = 0; i < name.len; ++i)
+    for (const char *m : MARKERS)
+      if (starts_with(name.text + i, name.len - i, m))
+        return true;
+  return false;
+}
+
+#if defined(__clang__)
+// Clang spells a type without the functions that enclose it: "Local" for a
+// class local to a function, "Local::Inner" for a class nested in it. Any
+// identifier of a type's spelling may therefore start a function's scope,
+// and only a spelling made of built-in words is plain. A declaration, on
+// the other hand, clang spells with its full scope ("&f()::Local::operator="
+// for the copy assignment of a local class), so a class is told apart by the
+// spelling of its copy or move assignment and an enumeration by that of its
+// zero enumerator. The template arguments inside such a spelling are types
+// again, spelled as types. A class template specialisation over types is
+// decided by its arguments, since no class template is local. Whatever these
+// cannot decide counts as local.
 
 constexpr bool is_ident_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -98,22 +129,26 @@ constexpr bool is_keyword(const char *s, usize len) {
   return false;
 }
 
-// Whether the spelling may not single out the type across translation
-// units: see the file comment.
-constexpr bool is_local_spelling(Name name) {
-  constexpr const char *MARKERS[] = {"{anonymous}", "(anonymous", "<lambda",
-                                     "(lambda",     "<unnamed",   "(unnamed",
-                                     ")::"};
-  for (usize i = 0; i < name.len; ++i)
-    for (const char *m : MARKERS)
-      if (starts_with(name.text + i, name.len - i, m))
-        return true;
-#if defined(__clang__)
-  // An identifier neither qualified nor qualifying: a class of the global
-  // namespace, or one local to a function that clang spells without it.
+// Whether the spelling holds an identifier other than a built-in word at
+// template-argument depth `min_depth` or deeper. Unbalanced angle brackets
+// count as such an identifier.
+constexpr bool has_identifier(Name name, usize min_depth) {
+  usize depth = 0;
   usize i = 0;
   while (i < name.len) {
     char c = name.text[i];
+    if (c == '<') {
+      ++depth;
+      ++i;
+      continue;
+    }
+    if (c == '>') {
+      if (depth == 0)
+        return true;
+      --depth;
+      ++i;
+      continue;
+    }
     if (!is_ident_char(c)) {
       ++i;
       continue;
@@ -123,15 +158,105 @@ constexpr bool is_local_spelling(Name name) {
       ++i;
     if (c >= '0' && c <= '9')
       continue; // a number, such as a template argument
-    bool qualified = begin >= 2 && name.text[begin - 1] == ':' &&
-                     name.text[begin - 2] == ':';
-    bool qualifying =
-        i + 1 < name.len && name.text[i] == ':' && name.text[i + 1] == ':';
-    if (!qualified && !qualifying && !is_keyword(name.text + begin, i - begin))
+    if (depth >= min_depth && !is_keyword(name.text + begin, i - begin))
       return true;
   }
-#endif
+  return depth != 0;
+}
+
+template <auto V> constexpr const char *value_signature() {
+  return __PRETTY_FUNCTION__;
+}
+
+template <auto V> constexpr Name value_name() {
+  return argument_of(value_signature<V>(), "V");
+}
+
+// Whether a declaration spelled `name` belongs to a namespace, through
+// classes whose template arguments are all built-in: then its spelling is
+// its own.
+constexpr bool is_namespace_declaration(Name name) {
+  return name.len > 0 && name.text[0] != '(' && !has_local_marker(name) &&
+         !has_identifier(name, 1);
+}
+
+// Whether a spelling ends in a template-argument list and the template's
+// name before it holds no other list.
+constexpr bool ends_in_plain_argument_list(Name name) {
+  if (name.len == 0 || name.text[name.len - 1] != '>')
+    return false;
+  usize depth = 0;
+  for (usize i = name.len; i-- > 0;) {
+    char c = name.text[i];
+    if (c == '>') {
+      ++depth;
+    } else if (c == '<' && --depth == 0) {
+      for (usize j = 0; j < i; ++j)
+        if (name.text[j] == '<' || name.text[j] == '>')
+          return false;
+      return true;
+    }
+  }
   return false;
+}
+
+template <class T> constexpr bool is_local_type();
+
+template <class T> struct TypeArguments {
+  static constexpr bool MATCHED = false;
+};
+template <template <class...> class W, class... A>
+struct TypeArguments<W<A...>> {
+  static constexpr bool MATCHED = true;
+  static constexpr bool LOCAL = (is_local_type<A>() || ...);
+};
+
+template <class T>
+concept CopyAssignable = requires {
+  static_cast<T &(T::*)(const T &)>(&T::operator=);
+};
+template <class T>
+concept MoveAssignable = requires {
+  static_cast<T &(T::*)(T &&)>(&T::operator=);
+};
+
+template <class T> constexpr bool is_local_type() {
+  using U = cxx::remove_cv_t<T>;
+  constexpr Name name = name_of<U>();
+  if (has_local_marker(name))
+    return true;
+  if (!has_identifier(name, 0))
+    return false;
+  if constexpr (cxx::is_pointer_v<U>) {
+    return is_local_type<cxx::remove_pointer_t<U>>();
+  } else if constexpr (cxx::is_reference_v<U>) {
+    return is_local_type<cxx::remove_reference_t<U>>();
+  } else if constexpr (cxx::is_array_v<U>) {
+    return is_local_type<cxx::remove_extent_t<U>>();
+  } else if constexpr (TypeArguments<U>::MATCHED) {
+    return !ends_in_plain_argument_list(name) || TypeArguments<U>::LOCAL;
+  } else if constexpr (cxx::is_enum_v<U>) {
+    return !is_namespace_declaration(value_name<U{}>());
+  } else if constexpr (CopyAssignable<U>) {
+    return !is_namespace_declaration(
+        value_name<static_cast<U &(U::*)(const U &)>(&U::operator=)>());
+  } else if constexpr (MoveAssignable<U>) {
+    return !is_namespace_declaration(
+        value_name<static_cast<U &(U::*)(U &&)>(&U::operator=)>());
+  } else {
+    return true;
+  }
+}
+#endif
+
+// Whether the spelling of T may not single it out across translation units:
+// see the file comment.
+template <class T> constexpr bool is_local_spelling() {
+#if defined(__clang__)
+  return is_local_type<T>();
+#else
+  return has_local_marker(name_of<T>());
+#endif
 }
 
 // Two independent 64-bit FNV-1a hashes of the spelling.
@@ -151,7 +276,7 @@ template <class T> constexpr NameHash hash_of() {
     b = (b ^ static_cast<u8>(byte + 0x5b)) * 0x1000000001b3u;
   }
   b ^= name.len;
-  return NameHash{a, b, is_local_spelling(name)};
+  return NameHash{a, b, is_local_spelling<T>()};
 }
 
 // A constant of the calling translation unit per type; its address tells

@@ -94,18 +94,58 @@ TEST(TypeId, LookalikesOfAnotherUnitDiffer) {
   EXPECT_EQ(TypeId::of<GlobalTwin>(), TypeId::of<GlobalTwin>());
 }
 
-TEST(TypeId, AClassOfTheGlobalNamespaceAgreesAcrossUnitsUnderGcc) {
-  // Both units define GlobalTwin alike, so it is one type. GCC spells a
-  // function-local class with its function, which leaves a bare name free to
-  // mean the global class; clang spells local classes bare, so there the
-  // identity errs towards telling the two units' spellings apart.
-#if defined(__clang__)
-  EXPECT_NE(TypeId::of<GlobalTwin>(),
-            velk_test_any::global_twin_from_other_unit());
-#else
-  EXPECT_EQ(TypeId::of<GlobalTwin>(),
-            velk_test_any::global_twin_from_other_unit());
-#endif
+// The same lookalikes of the other unit on this side.
+TypeId local_inner_here() {
+  struct Local {
+    struct Inner {};
+  };
+  return TypeId::of<Local::Inner>();
+}
+TypeId wrapped_local_here() {
+  struct Local {};
+  return TypeId::of<GlobalWrap<Local>>();
+}
+TypeId local_enum_here() {
+  enum Local { ZERO };
+  return TypeId::of<Local>();
+}
+
+TEST(TypeId, OneTypeAcrossUnitsUnlessLocalToAFunction) {
+  // Every pair is spelled alike in both units. GCC spells the local ones
+  // with their function; clang spells them as bare as the global ones.
+  struct Pair {
+    const char *what;
+    TypeId here;
+    TypeId there;
+    bool same;
+  };
+  const Pair pairs[] = {
+      {"class of the global namespace", TypeId::of<GlobalTwin>(),
+       velk_test_any::global_twin_from_other_unit(), true},
+      {"global template over it", TypeId::of<GlobalWrap<GlobalTwin>>(),
+       velk_test_any::global_wrap_from_other_unit(), true},
+      {"enumeration of the global namespace", TypeId::of<GlobalEnum>(),
+       velk_test_any::global_enum_from_other_unit(), true},
+      {"pointer to the global class", TypeId::of<const GlobalTwin *>(),
+       velk_test_any::global_pointer_from_other_unit(), true},
+      {"namespace class that only moves", TypeId::of<velk_test_any::MoveOnly>(),
+       velk_test_any::move_only_from_other_unit(), true},
+      {"library string", TypeId::of<velk::String>(),
+       velk_test_any::string_from_other_unit(), true},
+      {"class nested in a local class", local_inner_here(),
+       velk_test_any::local_inner_from_other_unit(), false},
+      {"global template over a local class", wrapped_local_here(),
+       velk_test_any::wrapped_local_from_other_unit(), false},
+      {"local enumeration", local_enum_here(),
+       velk_test_any::local_enum_from_other_unit(), false},
+  };
+  for (const Pair &p : pairs) {
+    SCOPED_TRACE(p.what);
+    if (p.same)
+      EXPECT_EQ(p.here, p.there);
+    else
+      EXPECT_NE(p.here, p.there);
+  }
 }
 
 // A table over an int held in place, as an owner of a RawAny would see it.

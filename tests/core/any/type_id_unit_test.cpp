@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "alloc/src/string.h"
+
 #include "tests/core/any/type_twins.h"
 
 namespace {
@@ -28,6 +30,35 @@ velk::core::any::TypeId local_twin_from_other_unit() {
 }
 velk::core::any::TypeId global_twin_from_other_unit() {
   return velk::core::any::TypeId::of<GlobalTwin>();
+}
+velk::core::any::TypeId global_wrap_from_other_unit() {
+  return velk::core::any::TypeId::of<GlobalWrap<GlobalTwin>>();
+}
+velk::core::any::TypeId global_enum_from_other_unit() {
+  return velk::core::any::TypeId::of<GlobalEnum>();
+}
+velk::core::any::TypeId global_pointer_from_other_unit() {
+  return velk::core::any::TypeId::of<const GlobalTwin *>();
+}
+velk::core::any::TypeId move_only_from_other_unit() {
+  return velk::core::any::TypeId::of<MoveOnly>();
+}
+velk::core::any::TypeId string_from_other_unit() {
+  return velk::core::any::TypeId::of<velk::String>();
+}
+velk::core::any::TypeId local_inner_from_other_unit() {
+  struct Local {
+    struct Inner {};
+  };
+  return velk::core::any::TypeId::of<Local::Inner>();
+}
+velk::core::any::TypeId wrapped_local_from_other_unit() {
+  struct Local {};
+  return velk::core::any::TypeId::of<GlobalWrap<Local>>();
+}
+velk::core::any::TypeId local_enum_from_other_unit() {
+  enum Local { ZERO };
+  return velk::core::any::TypeId::of<Local>();
 }
 
 } // namespace velk_test_any
