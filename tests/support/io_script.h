@@ -1,0 +1,213 @@
+// Scripted streams for the I/O tests: a reader that returns given chunks or
+// errors and records what it was offered, a buffered reader over given
+// chunks, and a writer that accepts a given number of bytes per call or
+// fails on given calls.
+//
+//   io_script::Reader r("hello", {{.max = 2}, {.os_error = EINTR}});
+//   velk::std::io::ByteVec v;
+//   auto n = r.read_to_end(v);            // "he", EINTR retried, "llo"
+//   r.offered;                            // the length of every read
+#pragma once
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "std/src/io/protocols.h"
+
+namespace io_script {
+
+namespace io = velk::std::io;
+using velk::Err;
+using velk::Ok;
+using velk::Slice;
+using velk::u8;
+using velk::Unit;
+using velk::usize;
+
+// One call of a scripted stream. With os_error set the call fails with it;
+// with data_then_error also set, a reader first delivers its bytes (in
+// read_buf) and then fails. `max` caps the bytes of this call (0 for a
+// writer means a write that accepts nothing).
+struct Event {
+  usize max = static_cast<usize>(-1);
+  int os_error = 0;
+  bool data_then_error = false;
+};
+
+inline std::string to_string(Slice<const u8> s) {
+  return std::string(reinterpret_cast<const char *>(s.as_ptr()), s.len());
+}
+inline Slice<const u8> bytes_of(const std::string &s) {
+  return Slice<const u8>(reinterpret_cast<const u8 *>(s.data()), s.size());
+}
+
+// Reads `data`, one event per call; when the events run out every call
+// fills what it is offered. `own_read_buf` gives it a read_buf of its own
+// that writes only the bytes it delivers, leaving the rest of the buffer
+// uninitialised, as a reader straight from the kernel does.
+class Reader : public io::Read<Reader> {
+public:
+  Reader(std::string d, std::vector<Event> e = {}, bool own = false)
+      : data(std::move(d)), events(e.begin(), e.end()), own_read_buf(own) {}
+
+  io::Result<usize> read(Slice<u8> buf) {
+    offered.push_back(buf.len());
+    Event ev = next();
+    if (ev.os_error != 0 && !ev.data_then_error)
+      return Err(io::Error::from_raw_os_error(ev.os_error));
+    usize n = take(buf.as_ptr(), buf.len(), ev.max);
+    if (ev.os_error != 0 && n == 0)
+      return Err(io::Error::from_raw_os_error(ev.os_error));
+    return Ok(n);
+  }
+
+  io::Result<Unit> read_buf(io::BorrowedCursor cursor) {
+    if (!own_read_buf)
+      return io::default_read_buf(*this, cursor);
+    offered.push_back(cursor.capacity());
+    Event ev = next();
+    if (ev.os_error != 0 && !ev.data_then_error)
+      return Err(io::Error::from_raw_os_error(ev.os_error));
+    usize n = take(cursor.as_ptr(), cursor.capacity(), ev.max);
+    cursor.advance(n);
+    if (ev.os_error != 0)
+      return Err(io::Error::from_raw_os_error(ev.os_error));
+    return Ok();
+  }
+
+  std::vector<usize> offered;
+  usize pos = 0;
+
+private:
+  Event next() {
+    if (events.empty())
+      return Event{};
+    Event e = events.front();
+    events.pop_front();
+    return e;
+  }
+  usize take(u8 *to, usize room, usize max) {
+    usize n = std::min({room, max, data.size() - pos});
+    if (n != 0)
+      std::memcpy(to, data.data() + pos, n);
+    pos += n;
+    return n;
+  }
+
+  std::string data;
+  std::deque<Event> events;
+  bool own_read_buf;
+};
+
+// A buffered reader whose fill_buf hands out the given chunks one by one;
+// a chunk of the form {error, errno} fails fill_buf once.
+class ChunkReader : public io::Read<ChunkReader>,
+                    public io::BufRead<ChunkReader> {
+public:
+  struct Chunk {
+    std::string bytes;
+    int os_error = 0;
+  };
+  explicit ChunkReader(std::vector<Chunk> c) : chunks(c.begin(), c.end()) {}
+
+  io::Result<usize> read(Slice<u8> buf) {
+    VELK_TRY_ASSIGN(Slice<const u8> avail, fill_buf());
+    usize n = std::min(buf.len(), avail.len());
+    if (n != 0)
+      std::memcpy(buf.as_ptr(), avail.as_ptr(), n);
+    consume(n);
+    return Ok(n);
+  }
+  io::Result<Slice<const u8>> fill_buf() {
+    ++fills;
+    while (!chunks.empty() && chunks.front().os_error == 0 &&
+           chunks.front().bytes.size() == used)
+      chunks.pop_front(), used = 0;
+    if (chunks.empty())
+      return Ok(Slice<const u8>());
+    if (chunks.front().os_error != 0) {
+      int e = chunks.front().os_error;
+      chunks.pop_front();
+      return Err(io::Error::from_raw_os_error(e));
+    }
+    return Ok(bytes_of(chunks.front().bytes).from(used));
+  }
+  void consume(usize n) { used += n; }
+
+  usize fills = 0;
+
+private:
+  std::deque<Chunk> chunks;
+  usize used = 0;
+};
+
+// Collects what it is given, taking at most `per_call` bytes a call (0:
+// every write accepts nothing) unless an event says otherwise. With
+// `vectored` it gathers across the views in one call; it records the view
+// lengths of every vectored call.
+class Writer : public io::Write<Writer> {
+public:
+  explicit Writer(usize per = static_cast<usize>(-1), std::vector<Event> e = {},
+                  bool vec = false)
+      : per_call(per), events(e.begin(), e.end()), vectored(vec) {}
+
+  io::Result<usize> write(Slice<const u8> buf) {
+    ++calls;
+    Event ev = next();
+    if (ev.os_error != 0)
+      return Err(io::Error::from_raw_os_error(ev.os_error));
+    usize n = std::min({buf.len(), per_call, ev.max});
+    out.append(reinterpret_cast<const char *>(buf.as_ptr()), n);
+    return Ok(n);
+  }
+  io::Result<usize> write_vectored(Slice<const io::IoSlice> bufs) {
+    std::vector<usize> lens;
+    for (const io::IoSlice &b : bufs)
+      lens.push_back(b.len());
+    vectored_calls.push_back(lens);
+    if (!vectored)
+      return io::default_write_vectored(*this, bufs);
+    ++calls;
+    Event ev = next();
+    if (ev.os_error != 0)
+      return Err(io::Error::from_raw_os_error(ev.os_error));
+    usize budget = std::min(per_call, ev.max);
+    usize total = 0;
+    for (const io::IoSlice &b : bufs) {
+      usize n = std::min(b.len(), budget - total);
+      out.append(reinterpret_cast<const char *>(b.as_slice().as_ptr()), n);
+      total += n;
+      if (total == budget)
+        break;
+    }
+    return Ok(total);
+  }
+  bool is_write_vectored() const { return vectored; }
+  io::Result<Unit> flush() {
+    ++flushes;
+    return Ok();
+  }
+
+  std::string out;
+  usize calls = 0;
+  usize flushes = 0;
+  std::vector<std::vector<usize>> vectored_calls;
+
+private:
+  Event next() {
+    if (events.empty())
+      return Event{};
+    Event e = events.front();
+    events.pop_front();
+    return e;
+  }
+
+  usize per_call;
+  std::deque<Event> events;
+  bool vectored;
+};
+
+} // namespace io_script
