@@ -1,0 +1,141 @@
+// The paths of a buffered writer that do not depend on its inner writer.
+#include "std/src/io/buffered/bufwriter.h"
+
+#include "std/src/io/error/const_errors.h"
+
+namespace velk::std::io::buffered {
+
+namespace {
+// The progress of one flush: the bytes the inner writer took so far. Its
+// destructor removes them from the buffer however the flush ends, so that
+// a retry after an error (or after a panic of the inner writer, for a
+// caller that catches it) never writes them twice.
+class BufGuard {
+public:
+  explicit BufGuard(ByteVec &b) : buf(b) {}
+  BufGuard(const BufGuard &) = delete;
+  BufGuard &operator=(const BufGuard &) = delete;
+  ~BufGuard() {
+    if (written == 0)
+      return;
+    const usize left = buf.len() - written;
+    if (left != 0)
+      __builtin_memmove(buf.as_mut_ptr(), buf.as_ptr() + written, left);
+    buf.set_len(left);
+  }
+
+  [[nodiscard]] Slice<const u8> remaining() const {
+    return buf.as_slice().from(written);
+  }
+  [[nodiscard]] bool done() const { return written >= buf.len(); }
+  void consume(usize n) { written += n; }
+
+private:
+  ByteVec &buf;
+  usize written = 0;
+};
+} // namespace
+
+usize RawBufWriter::write_to_buf(Slice<const u8> data) {
+  const usize spare = spare_capacity();
+  const usize n = data.len() < spare ? data.len() : spare;
+  append_unchecked(data.to(n));
+  return n;
+}
+
+Result<Unit> RawBufWriter::flush_buf(DynWrite inner) {
+  BufGuard guard(buf);
+  while (!guard.done()) {
+    Result<usize> r =
+        call_inner([&] { return inner.write(guard.remaining()); });
+    if (r.is_ok()) {
+      const usize n = r.value_ref();
+      if (n == 0)
+        return Err(Error::from_static_message(
+            error::const_errors::BUFFERED_WRITE_ZERO));
+      guard.consume(n);
+      continue;
+    }
+    if (r.error_ref().is_interrupted())
+      continue;
+    return Err(static_cast<Result<usize> &&>(r).take_error());
+  }
+  return Ok();
+}
+
+Result<usize> RawBufWriter::write_cold(DynWrite inner, Slice<const u8> data) {
+  if (data.len() > spare_capacity())
+    VELK_TRY(flush_buf(inner));
+  if (data.len() < capacity()) {
+    append_unchecked(data);
+    return Ok(data.len());
+  }
+  return call_inner([&] { return inner.write(data); });
+}
+
+Result<Unit> RawBufWriter::write_all_cold(DynWrite inner,
+                                          Slice<const u8> data) {
+  if (data.len() > spare_capacity())
+    VELK_TRY(flush_buf(inner));
+  if (data.len() < capacity()) {
+    append_unchecked(data);
+    return Ok();
+  }
+  return call_inner([&] { return inner.write_all(data); });
+}
+
+static usize saturating_add(usize a, usize b) {
+  usize sum;
+  return __builtin_add_overflow(a, b, &sum) ? static_cast<usize>(-1) : sum;
+}
+
+Result<usize> RawBufWriter::write_vectored(DynWrite inner,
+                                           Slice<const IoSlice> bufs) {
+  if (inner.is_write_vectored()) {
+    usize total = 0;
+    for (const IoSlice &b : bufs) {
+      total = saturating_add(total, b.len());
+      if (total > spare_capacity() && !buf.is_empty())
+        VELK_TRY(flush_buf(inner));
+      if (total >= capacity())
+        return call_inner([&] { return inner.write_vectored(bufs); });
+    }
+    for (const IoSlice &b : bufs)
+      append_unchecked(b.as_slice());
+    return Ok(total);
+  }
+  // Without vectored writes in the inner writer, each call hands over at
+  // most one view: the first non-empty one is treated as a plain write
+  // (flushing or bypassing as write does), and the views after it join the
+  // buffer while they fit whole. The count tells the caller where to go on.
+  usize first = 0;
+  while (first < bufs.len() && bufs[first].is_empty())
+    ++first;
+  if (first == bufs.len())
+    return Ok(0);
+  Slice<const u8> head = bufs[first].as_slice();
+  if (head.len() > spare_capacity())
+    VELK_TRY(flush_buf(inner));
+  if (head.len() >= capacity())
+    return call_inner([&] { return inner.write(head); });
+  append_unchecked(head);
+  usize total = head.len();
+  for (usize i = first + 1; i < bufs.len(); ++i) {
+    Slice<const u8> next = bufs[i].as_slice();
+    if (next.len() > spare_capacity())
+      break;
+    append_unchecked(next);
+    total += next.len();
+  }
+  return Ok(total);
+}
+
+} // namespace velk::std::io::buffered
+
+namespace velk::core::fmt {
+Result Display<std::io::buffered::WriterPanicked>::fmt(
+    const std::io::buffered::WriterPanicked &, Formatter &f) {
+  return f.write_str("BufWriter inner writer panicked, what data remains "
+                     "unwritten is not known");
+}
+} // namespace velk::core::fmt

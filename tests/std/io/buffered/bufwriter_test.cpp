@@ -1,0 +1,244 @@
+// The buffered writer: when writes are copied, flushed or passed through,
+// what flush_buf keeps after short writes, errors and panics, and the drop
+// rules.
+#include "std/src/io/buffered/bufwriter.h"
+
+#include "std/src/io/error/const_errors.h"
+#include "tests/std/io/buffered/call_log.h"
+#include "tests/std/io/render.h"
+#include "tests/support/catch_panic.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace buffered_test;
+using io::BufWriter;
+using io::IoSlice;
+
+// One write of `len` bytes into a writer of capacity 8 that holds
+// `prefill` bytes: what reaches the inner writer and what stays buffered.
+struct WriteCase {
+  const char *what;
+  usize prefill;
+  usize len;
+  std::vector<usize> inner_writes; // lengths of the inner calls, in order
+  usize buffered_after;
+};
+
+const WriteCase WRITE_CASES[] = {
+    {"shorter than the spare capacity: a copy", 2, 5, {}, 7},
+    {"exactly the spare capacity: still fits, no flush", 2, 6, {}, 8},
+    {"longer than the spare capacity: flush, then buffer", 2, 7, {2}, 7},
+    {"as long as the buffer: flush, then bypass", 2, 8, {2, 8}, 0},
+    {"longer than the buffer, empty buffer: bypass", 0, 20, {20}, 0},
+    {"empty write into a full buffer: nothing moves", 8, 0, {}, 8},
+};
+
+TEST(BufWriter, WritesAreCopiedFlushedOrPassedThrough) {
+  for (bool whole : {false, true}) {
+    for (const WriteCase &c : WRITE_CASES) {
+      SCOPED_TRACE(std::string(c.what) + (whole ? " (write_all)" : " (write)"));
+      CallLog log;
+      BufWriter<LogWriter> w(8, LogWriter(&log));
+      std::string pre(c.prefill, 'p');
+      ASSERT_TRUE(w.write_to_buf(bytes(pre)) == c.prefill);
+      std::string data(c.len, 'd');
+      if (whole) {
+        ASSERT_TRUE(w.write_all(bytes(data)).is_ok());
+      } else {
+        auto n = w.write(bytes(data));
+        ASSERT_TRUE(n.is_ok());
+        EXPECT_EQ(n.value_ref(), c.len);
+      }
+      std::vector<usize> lens;
+      for (const std::string &s : log.writes)
+        lens.push_back(s.size());
+      EXPECT_EQ(lens, c.inner_writes);
+      EXPECT_EQ(w.buffer().len(), c.buffered_after);
+      ASSERT_TRUE(w.flush().is_ok());
+      EXPECT_EQ(log.all(), pre + data);
+    }
+  }
+}
+
+TEST(BufWriter, FlushBufContinuesAfterShortWritesAndRetriesInterrupted) {
+  CallLog log;
+  BufWriter<LogWriter> w(
+      16, LogWriter(&log, {{.max = 3}, {.os_error = EINTR}, {.max = 4}}));
+  ASSERT_TRUE(w.write_all(bytes("0123456789")).is_ok());
+  ASSERT_TRUE(w.flush_buf().is_ok());
+  EXPECT_EQ(log.writes, (std::vector<std::string>{"012", "", "3456", "789"}));
+  EXPECT_TRUE(w.buffer().is_empty());
+}
+
+TEST(BufWriter, AFailedFlushKeepsExactlyTheUntakenBytes) {
+  CallLog log;
+  BufWriter<LogWriter> w(16, LogWriter(&log, {{.max = 4}, {.os_error = EIO}}));
+  ASSERT_TRUE(w.write_all(bytes("0123456789")).is_ok());
+  auto r = w.flush_buf();
+  ASSERT_TRUE(r.is_err());
+  EXPECT_EQ(r.error_ref().raw_os_error(), io_test::os_code(EIO));
+  EXPECT_EQ(text(w.buffer()), "456789");
+  // The retry sends the rest once: no byte twice, none lost.
+  ASSERT_TRUE(w.flush_buf().is_ok());
+  EXPECT_EQ(log.all(), "0123456789");
+}
+
+TEST(BufWriter, AWriteOfZeroFailsTheFlushAndKeepsTheBytes) {
+  CallLog log;
+  BufWriter<LogWriter> w(16, LogWriter(&log, {{.max = 0}}));
+  ASSERT_TRUE(w.write_all(bytes("abc")).is_ok());
+  auto r = w.flush();
+  ASSERT_TRUE(r.is_err());
+  EXPECT_EQ(r.error_ref().kind(), io::ErrorKind::WriteZero);
+  EXPECT_EQ(io_test::display(r.error_ref()),
+            "failed to write the buffered data");
+  EXPECT_EQ(text(w.buffer()), "abc");
+  EXPECT_EQ(log.flushes, 0u);
+}
+
+TEST(BufWriter, AWriteThatNeedsAFailedFlushTakesNothing) {
+  CallLog log;
+  BufWriter<LogWriter> w(4, LogWriter(&log, {{.os_error = ENOSPC}}));
+  ASSERT_TRUE(w.write_all(bytes("ab")).is_ok());
+  auto r = w.write(bytes("cdef"));
+  ASSERT_TRUE(r.is_err());
+  EXPECT_EQ(r.error_ref().raw_os_error(), io_test::os_code(ENOSPC));
+  EXPECT_EQ(text(w.buffer()), "ab");
+}
+
+TEST(BufWriter, FlushReachesTheInnerFlushOnlyAfterTheBytes) {
+  CallLog log;
+  BufWriter<LogWriter> w(16, LogWriter(&log));
+  ASSERT_TRUE(w.write_all(bytes("xy")).is_ok());
+  ASSERT_TRUE(w.flush().is_ok());
+  EXPECT_EQ(log.writes, (std::vector<std::string>{"xy"}));
+  EXPECT_EQ(log.flushes, 1u);
+}
+
+TEST(BufWriter, DropDeliversTheBufferAndIgnoresErrors) {
+  CallLog delivered;
+  {
+    BufWriter<LogWriter> w(16, LogWriter(&delivered));
+    ASSERT_TRUE(w.write_all(bytes("kept")).is_ok());
+    EXPECT_TRUE(delivered.writes.empty());
+  }
+  EXPECT_EQ(delivered.writes, (std::vector<std::string>{"kept"}));
+
+  CallLog refused;
+  {
+    BufWriter<LogWriter> w(16, LogWriter(&refused, {{.os_error = EIO}}));
+    ASSERT_TRUE(w.write_all(bytes("lost")).is_ok());
+  } // the error is dropped: no panic, no retry
+  EXPECT_EQ(refused.writes, (std::vector<std::string>{""}));
+}
+
+TEST(BufWriter, APanickingInnerWriterIsNotWrittenAgain) {
+  CallLog log;
+  std::optional<BufWriter<LogWriter>> w;
+  w.emplace(8, LogWriter(&log, {{.panic = true}}));
+  ASSERT_TRUE(w->write_all(bytes("abc")).is_ok());
+  EXPECT_EQ(velk_test::panic_message([&] { (void)w->flush_buf(); }),
+            "inner writer panicked");
+  EXPECT_TRUE(w->is_panicked());
+
+  auto parts = static_cast<BufWriter<LogWriter> &&>(*w).into_parts();
+  ASSERT_TRUE(parts.buffer.is_err());
+  io::WriterPanicked e =
+      static_cast<decltype(parts.buffer) &&>(parts.buffer).take_error();
+  EXPECT_EQ(text(e.buffer().as_slice()), "abc");
+  EXPECT_EQ(io_test::display(e), "BufWriter inner writer panicked, what data "
+                                 "remains unwritten is not known");
+  w.reset();
+  EXPECT_TRUE(log.writes.empty());
+}
+
+TEST(BufWriter, DropAfterAPanicSkipsTheFlush) {
+  CallLog log;
+  std::optional<BufWriter<LogWriter>> w;
+  w.emplace(8, LogWriter(&log, {{.panic = true}}));
+  ASSERT_TRUE(w->write_all(bytes("abc")).is_ok());
+  (void)velk_test::panic_message([&] { (void)w->flush(); });
+  w.reset();
+  EXPECT_TRUE(log.writes.empty());
+}
+
+TEST(BufWriter, IntoPartsHandsBackTheBytesUnflushed) {
+  CallLog log;
+  BufWriter<LogWriter> w(8, LogWriter(&log));
+  ASSERT_TRUE(w.write_all(bytes("abc")).is_ok());
+  auto parts = static_cast<BufWriter<LogWriter> &&>(w).into_parts();
+  ASSERT_TRUE(parts.buffer.is_ok());
+  EXPECT_EQ(text(parts.buffer.value_ref().as_slice()), "abc");
+  EXPECT_TRUE(log.writes.empty());
+}
+
+// Vectored writes of views of the given lengths into a writer of capacity
+// 8 holding `prefill` bytes.
+struct VectoredCase {
+  const char *what;
+  bool inner_vectored;
+  usize prefill;
+  std::vector<usize> views;
+  usize returned;
+  std::vector<std::string> inner_writes;
+  usize buffered_after;
+};
+
+const VectoredCase VECTORED_CASES[] = {
+    {"all fit: buffered", true, 0, {2, 3}, 5, {}, 5},
+    {"overflowing the spare capacity: flush, then buffer",
+     true,
+     4,
+     {2, 3},
+     5,
+     {"pppp"},
+     5},
+    {"reaching the capacity: flush, then one vectored call",
+     true,
+     4,
+     {3, 5, 1},
+     9,
+     {"pppp", "aaabbbbbc"},
+     0},
+    {"not vectored: the first view as a write, then views that fit",
+     false,
+     0,
+     {0, 3, 4, 2},
+     7,
+     {},
+     7},
+    {"not vectored: a large first view bypasses",
+     false,
+     1,
+     {9, 1},
+     9,
+     {"p", "aaaaaaaaa"},
+     0},
+    {"not vectored: only empty views", false, 0, {0, 0}, 0, {}, 0},
+};
+
+TEST(BufWriter, VectoredWritesBufferFlushOrPassThrough) {
+  for (const VectoredCase &c : VECTORED_CASES) {
+    SCOPED_TRACE(c.what);
+    CallLog log;
+    BufWriter<LogWriter> w(8, LogWriter(&log, {}, c.inner_vectored));
+    std::string pre(c.prefill, 'p');
+    (void)w.write_to_buf(bytes(pre));
+    std::vector<std::string> data;
+    std::vector<IoSlice> views;
+    for (usize i = 0; i < c.views.size(); ++i)
+      data.emplace_back(c.views[i], static_cast<char>('a' + i));
+    for (const std::string &d : data)
+      views.emplace_back(bytes(d));
+    auto n = w.write_vectored(Slice<const IoSlice>(views.data(), views.size()));
+    ASSERT_TRUE(n.is_ok());
+    EXPECT_EQ(n.value_ref(), c.returned);
+    // A vectored call of the inner writer gathers across the views.
+    EXPECT_EQ(log.writes, c.inner_writes);
+    EXPECT_EQ(w.buffer().len(), c.buffered_after);
+  }
+}
+
+} // namespace
