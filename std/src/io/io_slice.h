@@ -7,7 +7,7 @@
 //   IoSlice::advance_slices(rest, 5);   // drops what five bytes covered
 //
 // The layout is checked against `struct iovec` in the platform layer
-// (std/src/sys/io/io_slice.cpp).
+// (std/src/sys/fd/iovec_layout.cpp).
 #pragma once
 
 #include "core/src/macros/attributes.h"
@@ -15,9 +15,9 @@
 #include "core/src/primitive.h"
 #include "core/src/slice/slice.h"
 
-namespace velk::std::sys::io {
+namespace velk::std::sys::fd {
 struct IovecLayout;
-} // namespace velk::std::sys::io
+} // namespace velk::std::sys::fd
 
 namespace velk::std::io {
 
@@ -89,7 +89,7 @@ public:
   }
 
 private:
-  friend struct sys::io::IovecLayout;
+  friend struct sys::fd::IovecLayout;
   const u8 *base;
   usize length;
 };
@@ -133,7 +133,7 @@ public:
   }
 
 private:
-  friend struct sys::io::IovecLayout;
+  friend struct sys::fd::IovecLayout;
   u8 *base;
   usize length;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "std/src/sys/alloc/system.h"
+#include "std/src/sys/fault_injection/fault_injection.h"
 
 namespace velk::std::sys::alloc {
 
@@ -16,6 +17,11 @@ static void *aligned_malloc(usize size, usize align) {
   return out;
 }
 
+// Whether the fault-injection seam fails this allocation.
+static bool injected_failure(usize size) {
+  return fault_injection::check(fault_injection::Op::Alloc, size).fail_alloc;
+}
+
 } // namespace velk::std::sys::alloc
 
 using velk::usize;
@@ -24,12 +30,16 @@ namespace sys_alloc = velk::std::sys::alloc;
 extern "C" {
 
 void *__rdl_alloc(usize size, usize align) {
+  if (sys_alloc::injected_failure(size))
+    return nullptr;
   if (sys_alloc::fits_min_align(size, align))
     return ::malloc(size);
   return sys_alloc::aligned_malloc(size, align);
 }
 
 void *__rdl_alloc_zeroed(usize size, usize align) {
+  if (sys_alloc::injected_failure(size))
+    return nullptr;
   if (sys_alloc::fits_min_align(size, align))
     return ::calloc(size, 1);
   void *block = sys_alloc::aligned_malloc(size, align);
@@ -41,6 +51,8 @@ void *__rdl_alloc_zeroed(usize size, usize align) {
 void __rdl_dealloc(void *ptr, usize, usize) { ::free(ptr); }
 
 void *__rdl_realloc(void *ptr, usize old_size, usize align, usize new_size) {
+  if (sys_alloc::injected_failure(new_size))
+    return nullptr;
   if (sys_alloc::fits_min_align(new_size, align))
     return ::realloc(ptr, new_size);
   return sys_alloc::realloc_fallback(

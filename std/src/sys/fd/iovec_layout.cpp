@@ -5,7 +5,7 @@
 
 #include "std/src/io/io_slice.h"
 
-namespace velk::std::sys::io {
+namespace velk::std::sys::fd {
 
 // A friend of both views, so that it may name their fields.
 struct IovecLayout {
@@ -20,4 +20,4 @@ struct IovecLayout {
 static_assert(IovecLayout::matches<std::io::IoSlice>());
 static_assert(IovecLayout::matches<std::io::IoSliceMut>());
 
-} // namespace velk::std::sys::io
+} // namespace velk::std::sys::fd

@@ -1,0 +1,77 @@
+// The per-thread plan of the fault-injection seam.
+#include "std/src/sys/fault_injection/fault_injection.h"
+
+#include <errno.h>
+
+#include "core/src/cxx/atomic.h"
+
+namespace velk::std::sys::fault_injection {
+
+namespace {
+struct State {
+  Plan plan;
+  u64 seen;
+  bool armed;
+  bool fired;
+};
+} // namespace
+
+// Threads with a plan armed: the fast path of check() reads only this.
+static constinit cxx::atomic<u32> ARMED_THREADS{0};
+static constinit thread_local State STATE{};
+
+bool detail::any_armed() {
+  return ARMED_THREADS.load(cxx::memory_order_relaxed) != 0;
+}
+
+void arm(Plan plan) {
+  if (!STATE.armed)
+    ARMED_THREADS.fetch_add(1, cxx::memory_order_relaxed);
+  STATE = State{plan, 0, true, false};
+}
+
+bool disarm() {
+  if (STATE.armed)
+    ARMED_THREADS.fetch_sub(1, cxx::memory_order_relaxed);
+  bool fired = STATE.fired;
+  STATE = State{};
+  return fired;
+}
+
+static int errno_of(Fault f) {
+  switch (f) {
+  case Fault::Eintr:
+    return EINTR;
+  case Fault::Eagain:
+    return EAGAIN;
+  case Fault::Eio:
+    return EIO;
+  case Fault::Enospc:
+    return ENOSPC;
+  case Fault::Short:
+  case Fault::AllocFailure:
+    break;
+  }
+  return 0;
+}
+
+Verdict detail::check_slow(Op op, usize len) {
+  Verdict pass{0, len, false};
+  State &s = STATE;
+  if (!s.armed || s.fired || s.plan.op != op)
+    return pass;
+  if (++s.seen != s.plan.nth)
+    return pass;
+  s.fired = true;
+  if (op == Op::Alloc)
+    return Verdict{0, len, true};
+  if (s.plan.fault == Fault::Short) {
+    usize half = len / 2;
+    return Verdict{0, half == 0 ? (len == 0 ? 0 : 1) : half, false};
+  }
+  if (s.plan.fault == Fault::AllocFailure)
+    return pass;
+  return Verdict{errno_of(s.plan.fault), len, false};
+}
+
+} // namespace velk::std::sys::fault_injection
