@@ -38,6 +38,16 @@ template <ByteMovable T, usize N> struct SlotArray {
   T *get() { return static_cast<T *>(static_cast<void *>(bytes)); }
 };
 
+// Copies one element where `src` and `dst` may be the same slot. The bytes
+// pass through a local, which the compiler keeps in registers: a
+// fixed-size memmove would stay a library call for elements wider than a
+// word.
+template <ByteMovable T> inline void copy_one_maybe_same(const T *src, T *dst) {
+  Slot<T> tmp;
+  copy_one(src, tmp.get());
+  copy_one(tmp.get(), dst);
+}
+
 template <ByteMovable T> inline void swap_one(T *a, T *b) {
   Slot<T> tmp;
   copy_one(a, tmp.get());

@@ -38,16 +38,14 @@ usize partition_lomuto_cyclic(T *v, usize len, const T *pivot_in_view,
   for (T *scan = v + 1; scan < end; ++scan) {
     const bool left = goes_left(*scan, *pivot, is_less);
     T *first_right = v + num_left;
-    __builtin_memmove(static_cast<void *>(gap.dst),
-                      static_cast<const void *>(first_right), sizeof(T));
+    copy_one_maybe_same(first_right, gap.dst);
     copy_one(scan, first_right);
     gap.dst = scan;
     num_left += left;
   }
   const bool left = goes_left(*lifted.get(), *pivot, is_less);
   T *first_right = v + num_left;
-  __builtin_memmove(static_cast<void *>(gap.dst),
-                    static_cast<const void *>(first_right), sizeof(T));
+  copy_one_maybe_same(first_right, gap.dst);
   gap.dst = first_right;
   num_left += left;
   return num_left;
