@@ -3,6 +3,8 @@
 // element counts, comparison counts on presorted input, and the pieces of the
 // two algorithms (small sorts, merges, pivots, heapsort) against brute force.
 #include "alloc/src/slice/sort.h"
+#include "core/src/slice/sort/shared/existing_run.h"
+#include "core/src/slice/sort/shared/reverse.h"
 #include "tests/support/sort_patterns.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -457,6 +460,71 @@ TEST(SortPieces, HeapsortAndPartition) {
       std::sort(p.begin(), p.end());
       EXPECT_EQ(p, want);
     }
+  }
+}
+
+// The run at the start ends at the first pair that breaks it, in either
+// direction and at every position around the four-pair steps, after exactly
+// one comparison per pair up to and including the breaking one.
+TEST(SortPieces, ExistingRunEndsAtFirstBreak) {
+  for (usize len = 2; len <= 23; ++len) {
+    for (usize brk = 2; brk <= len; ++brk) {
+      for (bool descending : {false, true}) {
+        SCOPED_TRACE("len=" + std::to_string(len) +
+                     " break=" + std::to_string(brk) +
+                     (descending ? " descending" : " ascending"));
+        // Strictly monotonic up to brk, then the direction turns (brk ==
+        // len: no break). Ascending runs also carry equal neighbours.
+        std::vector<int> v(len);
+        for (usize i = 0; i < len; ++i) {
+          const int step =
+              descending ? -static_cast<int>(i) : static_cast<int>(i / 2);
+          v[i] = i < brk ? step : v[brk - 1] + (descending ? 5 : -5);
+        }
+        usize calls = 0;
+        auto less = [&](const int &a, const int &b) {
+          ++calls;
+          return a < b;
+        };
+        const sort::shared::ExistingRun run =
+            sort::shared::find_existing_run(v.data(), len, less);
+        EXPECT_EQ(run.len, brk);
+        EXPECT_EQ(run.descending, descending);
+        EXPECT_EQ(calls, brk < len ? brk : len - 1);
+      }
+    }
+  }
+}
+
+// Reversal of elements of every width the vector path takes and of wider
+// ones, at every length up to past a few vector steps from both ends.
+template <class E> class Reverse : public testing::Test {};
+using ReverseTypes = testing::Types<uint8_t, uint16_t, uint32_t, uint64_t,
+                                    Record<16>, Record<24>>;
+TYPED_TEST_SUITE(Reverse, ReverseTypes);
+
+TYPED_TEST(Reverse, AgreesWithStdReverse) {
+  using E = TypeParam;
+  std::vector<usize> lens;
+  for (usize n = 0; n <= 80; ++n)
+    lens.push_back(n);
+  for (usize n : {1000, 1001, 1023})
+    lens.push_back(n);
+  for (usize n : lens) {
+    std::vector<E> v(n);
+    for (usize i = 0; i < n; ++i) {
+      if constexpr (std::is_integral_v<E>)
+        v[i] = static_cast<E>(i * 0x0101010101010101u + 1);
+      else
+        v[i] = records<E>({static_cast<uint32_t>(i)})[0];
+    }
+    std::vector<E> want = v;
+    std::reverse(want.begin(), want.end());
+    sort::reverse(v.data(), n);
+    if constexpr (std::is_integral_v<E>)
+      ASSERT_EQ(v, want) << n;
+    else
+      ASSERT_EQ(flat(v), flat(want)) << n;
   }
 }
 

@@ -12,6 +12,30 @@ struct ExistingRun {
   bool descending;
 };
 
+// The end of the run that continues at v[i] for as long as
+// is_less(v[k], v[k - 1]) equals `descending`, 1 <= i <= len. Four pairs
+// per step: the bound is tested once per step rather than once per
+// element, and the comparisons run in the same order, stopping at the same
+// pair, as one at a time.
+template <bool descending, ByteMovable T, class F>
+usize run_end(const T *v, usize i, usize len, F &is_less) {
+  constexpr usize STEP = 4;
+  while (len - i >= STEP) {
+    if (is_less(v[i], v[i - 1]) != descending)
+      return i;
+    if (is_less(v[i + 1], v[i]) != descending)
+      return i + 1;
+    if (is_less(v[i + 2], v[i + 1]) != descending)
+      return i + 2;
+    if (is_less(v[i + 3], v[i + 2]) != descending)
+      return i + 3;
+    i += STEP;
+  }
+  while (i < len && is_less(v[i], v[i - 1]) == descending)
+    ++i;
+  return i;
+}
+
 // The longest prefix of v[..len] that is non-descending (no element less
 // than its predecessor) or strictly descending (each element less than its
 // predecessor), as the first two elements decide. Only a strictly
@@ -20,16 +44,9 @@ template <ByteMovable T, class F>
 ExistingRun find_existing_run(const T *v, usize len, F &is_less) {
   if (len < 2)
     return {len, false};
-  usize run_len = 2;
-  const bool descending = is_less(v[1], v[0]);
-  if (descending) {
-    while (run_len < len && is_less(v[run_len], v[run_len - 1]))
-      ++run_len;
-  } else {
-    while (run_len < len && !is_less(v[run_len], v[run_len - 1]))
-      ++run_len;
-  }
-  return {run_len, descending};
+  if (is_less(v[1], v[0]))
+    return {run_end<true>(v, 2, len, is_less), true};
+  return {run_end<false>(v, 2, len, is_less), false};
 }
 
 } // namespace velk::core::slice::sort::shared

@@ -55,16 +55,6 @@ template <ByteMovable T> inline void swap_one(T *a, T *b) {
   copy_one(tmp.get(), b);
 }
 
-template <ByteMovable T> void reverse(T *v, usize len) {
-  T *lo = v;
-  T *hi = v + len;
-  while (hi - lo > 1) {
-    --hi;
-    swap_one(lo, hi);
-    ++lo;
-  }
-}
-
 // On leaving its scope, by return or by unwinding, copies `len` elements
 // from `src` to `dst`: it puts back what a step had lifted out of the view.
 template <ByteMovable T> struct CopyOnExit {

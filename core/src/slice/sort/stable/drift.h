@@ -14,6 +14,7 @@
 #include "core/src/primitive.h"
 #include "core/src/slice/sort/shared/existing_run.h"
 #include "core/src/slice/sort/shared/relocation.h"
+#include "core/src/slice/sort/shared/reverse.h"
 #include "core/src/slice/sort/shared/smallsort.h"
 #include "core/src/slice/sort/stable/merge.h"
 #include "core/src/slice/sort/stable/quicksort.h"

@@ -6,6 +6,7 @@
 #include "core/src/primitive.h"
 #include "core/src/slice/sort/shared/existing_run.h"
 #include "core/src/slice/sort/shared/relocation.h"
+#include "core/src/slice/sort/shared/reverse.h"
 #include "core/src/slice/sort/unstable/quicksort.h"
 
 namespace velk::core::slice::sort::unstable {
