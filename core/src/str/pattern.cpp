@@ -335,20 +335,55 @@ Option<MatchRange> StrSearcher::next_match() {
   return None;
 }
 
-// The vector filter in front of the forward match search. Sixteen windows
-// at a time, it keeps those whose first and last bytes equal the needle's,
-// and compares the needle in full only there; the first full match is the
-// leftmost one at or after `position`, the same match the Two-Way search
-// finds, and the state afterwards is the one Two-Way leaves after a match.
+// The vector filter in front of the match searches. Sixteen windows at a
+// time, it keeps those whose first and last bytes equal the needle's, and
+// compares the needle in full only there; the first full match is the
+// leftmost one at or after `position` (forwards) or the rightmost one
+// ending at or before `end` (backwards), the same match the Two-Way search
+// finds, and the state afterwards is the one Two-Way leaves after that
+// match. While 64 windows fit, their last bytes alone are tested first,
+// with one branch for the four vectors: a match needs that byte, and in
+// most text the needle's last byte is rarer than any window.
+//
 // Full comparisons that fail too often (a needle like "aab" in "aaaa...")
 // would make the search quadratic: past a budget of twice the bytes skipped
-// plus four needle lengths the filter gives up for good and the Two-Way
-// search carries on from the current position, with nothing remembered.
-// Returns false when it gave up, or when too little haystack is left for a
-// full vector load, leaving the rest to Two-Way.
+// plus four needle lengths the filter gives up for good in that direction
+// and the Two-Way search carries on from the current window, with nothing
+// remembered. Returns false when it gave up, or when too little haystack is
+// left for a full vector load, leaving the rest to Two-Way.
+namespace lanes = slice::byte_lanes;
+
+static constexpr usize LANES = 16;
+
+static constexpr usize BLOCK_BYTES = 4 * LANES;
+
+// Whether none of the BLOCK_BYTES bytes at `p` equals `last`: four vectors,
+// one branch.
+[[gnu::always_inline]] static inline bool block_lacks(const u8 *p,
+                                                      lanes::U8x16 last) {
+  const lanes::U8x16 e0 = lanes::equal(lanes::load(p), last);
+  const lanes::U8x16 e1 = lanes::equal(lanes::load(p + LANES), last);
+  const lanes::U8x16 e2 = lanes::equal(lanes::load(p + 2 * LANES), last);
+  const lanes::U8x16 e3 = lanes::equal(lanes::load(p + 3 * LANES), last);
+  return !lanes::any_lane((e0 | e1) | (e2 | e3));
+}
+
+// The windows starting at starts .. starts + vectors * LANES - 1 whose
+// first byte is `first` and whose last byte, m - 1 further, is `last`: bit
+// i for the window at starts + i.
+static u64 candidates(const u8 *starts, usize vectors, usize m,
+                      lanes::U8x16 first, lanes::U8x16 last) {
+  u64 mask = 0;
+  for (usize k = 0; k < vectors; ++k) {
+    const u8 *p = starts + k * LANES;
+    const lanes::U8x16 a = lanes::equal(lanes::load(p), first);
+    const lanes::U8x16 b = lanes::equal(lanes::load(p + m - 1), last);
+    mask |= u64{lanes::lane_mask(a & b)} << (k * LANES);
+  }
+  return mask;
+}
+
 bool StrSearcher::filtered_next_match(Option<MatchRange> &found) {
-  namespace lanes = slice::byte_lanes;
-  constexpr usize LANES = 16;
   const usize n = hay.len();
   const usize m = needle.len();
   const u8 *h = hay.as_bytes().as_ptr();
@@ -368,18 +403,18 @@ bool StrSearcher::filtered_next_match(Option<MatchRange> &found) {
   const lanes::U8x16 first = lanes::splat(x[0]);
   const lanes::U8x16 last = lanes::splat(x[m - 1]);
   const usize start_pos = position;
-  // Two vectors of windows per step while they fit, one after that.
-  while (position + m - 1 + LANES <= n) {
-    const usize span = position + m - 1 + 2 * LANES <= n ? 2 : 1;
-    u32 mask = 0;
-    for (usize k = 0; k < span; ++k) {
-      const u8 *p = h + position + k * LANES;
-      const lanes::U8x16 a = lanes::equal(lanes::load(p), first);
-      const lanes::U8x16 b = lanes::equal(lanes::load(p + m - 1), last);
-      mask |= lanes::lane_mask(a & b) << (k * LANES);
-    }
+  // The windows starting at pos and later are still to be looked at.
+  usize pos = position;
+  for (;;) {
+    while (pos + m - 1 + BLOCK_BYTES <= n && block_lacks(h + pos + m - 1, last))
+      pos += BLOCK_BYTES;
+    if (pos + m - 1 + LANES > n)
+      break;
+    const usize vectors =
+        pos + m - 1 + BLOCK_BYTES <= n ? BLOCK_BYTES / LANES : 1;
+    u64 mask = candidates(h + pos, vectors, m, first, last);
     while (mask != 0) {
-      const usize at = position + static_cast<usize>(__builtin_ctz(mask));
+      const usize at = pos + static_cast<usize>(__builtin_ctzll(mask));
       mask &= mask - 1;
       comparisons += m;
       filter_verified += m;
@@ -398,10 +433,71 @@ bool StrSearcher::filtered_next_match(Option<MatchRange> &found) {
         return false;
       }
     }
-    position += span * LANES;
+    pos += vectors * LANES;
   }
+  position = pos;
   if (memory != LONG_PERIOD)
     memory = 0;
+  return false;
+}
+
+// The mirror image: windows ending at or before `end`, the rightmost
+// first, blocks of them moving towards the start.
+bool StrSearcher::filtered_next_match_back(Option<MatchRange> &found) {
+  const usize m = needle.len();
+  const u8 *h = hay.as_bytes().as_ptr();
+  const u8 *x = needle.as_bytes().as_ptr();
+  if (m == 1) {
+    const Option<usize> at =
+        slice::memchr::memrchr(x[0], slice::Slice<const u8>(h, end));
+    if (!at.is_some()) {
+      end = 0;
+      return true;
+    }
+    end = *at;
+    found = Some(MatchRange{*at, *at + 1});
+    return true;
+  }
+  const lanes::U8x16 first = lanes::splat(x[0]);
+  const lanes::U8x16 last = lanes::splat(x[m - 1]);
+  const usize start_end = end;
+  // The windows ending at e and before are still to be looked at; a step
+  // takes those starting at e - m + 1 - vectors * LANES .. e - m.
+  usize e = end;
+  for (;;) {
+    while (e + 1 >= m + BLOCK_BYTES && block_lacks(h + e - BLOCK_BYTES, last))
+      e -= BLOCK_BYTES;
+    if (e + 1 < m + LANES)
+      break;
+    const usize vectors = e + 1 >= m + BLOCK_BYTES ? BLOCK_BYTES / LANES : 1;
+    const usize base = e + 1 - m - vectors * LANES;
+    u64 mask = candidates(h + base, vectors, m, first, last);
+    while (mask != 0) {
+      const usize top = 63 - static_cast<usize>(__builtin_clzll(mask));
+      mask &= ~(u64{1} << top);
+      const usize at = base + top;
+      comparisons += m;
+      filter_verified_back += m;
+      if (__builtin_memcmp(h + at + 1, x + 1, m - 2) == 0) {
+        end = at;
+        if (memory_back != LONG_PERIOD)
+          memory_back = m;
+        found = Some(MatchRange{at, at + m});
+        return true;
+      }
+      if (filter_verified_back > 2 * (start_end - (at + m)) + 4 * m) {
+        filter_given_up_back = true;
+        end = at + m - 1;
+        if (memory_back != LONG_PERIOD)
+          memory_back = m;
+        return false;
+      }
+    }
+    e -= vectors * LANES;
+  }
+  end = e;
+  if (memory_back != LONG_PERIOD)
+    memory_back = m;
   return false;
 }
 
@@ -414,6 +510,11 @@ Option<MatchRange> StrSearcher::next_match_back() {
       if (step.kind == StepKind::Done)
         return None;
     }
+  }
+  if (!filter_given_up_back) {
+    Option<MatchRange> found = None;
+    if (filtered_next_match_back(found))
+      return found;
   }
   const SearchStep step = two_way_next_back<false>(memory == LONG_PERIOD);
   if (step.kind == StepKind::Match)

@@ -93,6 +93,7 @@ private:
   template <bool REJECTS> SearchStep two_way_next(bool long_period);
   template <bool REJECTS> SearchStep two_way_next_back(bool long_period);
   bool filtered_next_match(Option<MatchRange> &found);
+  bool filtered_next_match_back(Option<MatchRange> &found);
   SearchStep empty_next();
   SearchStep empty_next_back();
   [[nodiscard]] bool byteset_contains(u8 b) const {
@@ -117,10 +118,12 @@ private:
   usize position = 0;
   usize end = 0;
   usize comparisons = 0;
-  // The vector filter of next_match: the bytes it compared in full, and
-  // whether it gave up on this haystack.
+  // The vector filters of next_match and next_match_back: the bytes each
+  // compared in full, and whether it gave up on this haystack.
   usize filter_verified = 0;
+  usize filter_verified_back = 0;
   bool filter_given_up = false;
+  bool filter_given_up_back = false;
 };
 
 // Character search: finds the last byte of the character's UTF-8 encoding

@@ -167,16 +167,42 @@ TEST(StrSearch, LongHaystacksAgainstNaive) {
     ASSERT_EQ(check_pair(h, x), "") << "haystack '" << h << "' needle '" << x
                                     << "' seed 33 round " << round;
   }
+  // Text in which the needle's last letter is rare, so that the filters
+  // skip whole blocks: the needle planted a few times, anywhere, including
+  // the very start and end, and the rare letter scattered alone.
+  for (int round = 0; round < 300; ++round) {
+    const usize n = rng() % 2000;
+    std::string h;
+    for (usize i = 0; i < n; ++i)
+      h += rng() % 300 == 0 ? 'z' : static_cast<char>('a' + rng() % 16);
+    std::string x;
+    const usize m = 1 + rng() % 80;
+    for (usize i = 0; i + 1 < m; ++i)
+      x += static_cast<char>('a' + rng() % 16);
+    x += 'z';
+    for (usize k = rng() % 4; k > 0 && m <= n; --k) {
+      const usize at =
+          rng() % 3 == 0 ? (rng() % 2 ? 0 : n - m) : rng() % (n - m + 1);
+      h.replace(at, m, x);
+    }
+    ASSERT_EQ(check_pair(h, x), "") << "haystack '" << h << "' needle '" << x
+                                    << "' seed 33 rare round " << round;
+  }
+  // Where the filters give up, forwards or backwards, with a match left
+  // for the Two-Way search to find after them.
   struct Case {
     std::string h, x;
   };
+  const std::string a20b20 = std::string(20, 'a') + "b" + std::string(20, 'a');
   const Case cases[] = {
-      {std::string(3000, 'a') + "ab" + std::string(50, 'a'),
-       std::string(20, 'a') + "b" + std::string(20, 'a')},
+      {std::string(3000, 'a') + "ab" + std::string(50, 'a'), a20b20},
+      {std::string(50, 'a') + "ba" + std::string(3000, 'a'), a20b20},
       {std::string(3000, 'a'), std::string(40, 'a') + "ba"},
+      {std::string(3000, 'a'), "ab" + std::string(40, 'a')},
       {std::string(500, 'a') + "b" + std::string(500, 'a') + "b",
        "a" + std::string(30, 'b') + "a"},
       {std::string(1000, 'a') + "b", std::string(70, 'a') + "b"},
+      {"b" + std::string(1000, 'a'), "b" + std::string(70, 'a')},
   };
   for (const Case &c : cases)
     EXPECT_EQ(check_pair(c.h, c.x), "") << c.x;
