@@ -1,5 +1,5 @@
 // The panic messages of string slicing and character encoding, from child
-// programs.
+// programs; some slice one byte off the positions the searchers report.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -29,6 +29,11 @@ const velk_test::PanicCase CASES[] = {
      "encode_utf8: need 3 bytes to encode U+20AC but buffer has just 2"},
     {"encode_utf16_short",
      "encode_utf16: need 2 bytes to encode U+1F600 but buffer has just 1"},
+    {"inside_str_match", "byte index 2 is not a char boundary; it is inside "
+                         "'\xE2\x82\xAC' (bytes 1..4) of `x\xE2\x82\xACy`"},
+    {"inside_char_match_back",
+     "byte index 6 is not a char boundary; it is inside '\xC3\xA9' (bytes "
+     "5..7) of `\xC3\xA9\xE2\x82\xAC\xC3\xA9`"},
     {"index_overflow", "attempted to index str up to maximum usize"},
 };
 

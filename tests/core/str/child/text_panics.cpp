@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/src/char/char.h"
+#include "core/src/str/pattern.h"
 #include "core/src/str/str.h"
 #include "tests/support/named_case.h"
 
@@ -32,6 +33,20 @@ void encode_utf16_short() {
   (void)velk::core::char_::encode_utf16_into(U'\U0001F600',
                                              velk::Slice<velk::u16>(buf, 1));
 }
+// Positions one byte into what a searcher matched: the match itself ends on
+// boundaries, the slice that misses them by one panics.
+void inside_str_match() {
+  const velk::Str h("x\xE2\x82\xACy");
+  velk::core::str::pattern::StrSearcher s(h, "\xE2\x82\xAC");
+  const auto m = s.next_match();
+  (void)h.slice(m->start + 1, m->end);
+}
+void inside_char_match_back() {
+  const velk::Str h("\xC3\xA9\xE2\x82\xAC\xC3\xA9");
+  velk::core::str::pattern::CharSearcher s(h, velk::Char(U'\u00e9'));
+  const auto m = s.next_match_back();
+  (void)h.slice(0, m->end - 1);
+}
 void index_overflow() { velk::core::str::traits::str_index_overflow_fail(); }
 
 const velk_test::NamedCase CASES[] = {
@@ -42,6 +57,8 @@ const velk_test::NamedCase CASES[] = {
     {"inside_char_long", inside_char_long},
     {"encode_utf8_short", encode_utf8_short},
     {"encode_utf16_short", encode_utf16_short},
+    {"inside_str_match", inside_str_match},
+    {"inside_char_match_back", inside_char_match_back},
     {"index_overflow", index_overflow},
 };
 
