@@ -7,4 +7,10 @@ void init() {}
 
 void cleanup() {}
 
+Handler make_handler(bool /*main_thread*/, const u8 * /*name*/) {
+  return Handler{nullptr};
+}
+
+void drop_handler(Handler /*handler*/) {}
+
 } // namespace velk::std::sys::pal::unix::stack_overflow

@@ -1,7 +1,14 @@
 // Stack-overflow detection: the parts that start-up and shutdown call.
 #pragma once
 
+#include "core/src/primitive.h"
+
 namespace velk::std::sys::pal::unix::stack_overflow {
+
+// What make_handler set up for one thread, for drop_handler to release.
+struct Handler {
+  void *data;
+};
 
 // Arms stack-overflow detection for the main thread at start-up.
 //
@@ -15,5 +22,20 @@ void init();
 // FIXME(stack-overflow): does nothing yet; stack-overflow detection fills it
 // in with drop_handler(MAIN_ALTSTACK).
 void cleanup();
+
+// Records the calling thread's guard-page range and its name (`name`, a
+// NUL-terminated string, or null for an unnamed thread) for the report of
+// a stack overflow, and installs an alternate signal stack when the
+// overflow handlers are active. `main_thread` is true only for start-up's
+// call.
+//
+// FIXME(stack-overflow): records nothing yet and returns an empty handler.
+[[nodiscard]] Handler make_handler(bool main_thread, const u8 *name);
+
+// Frees the alternate signal stack of `handler` and forgets the calling
+// thread's record.
+//
+// FIXME(stack-overflow): nothing to release yet.
+void drop_handler(Handler handler);
 
 } // namespace velk::std::sys::pal::unix::stack_overflow

@@ -1,0 +1,152 @@
+// The type-independent part of starting a thread: its handle, its spawn
+// hooks, its scope's count, and what the child does before and after its
+// own function; and the waiting of a scope.
+#include "alloc/src/boxed/fn_box.h"
+#include "core/src/cxx/atomic.h"
+#include "core/src/cxx/limits.h"
+#include "core/src/macros/panic.h"
+#include "core/src/panicking.h"
+#include "std/src/rt/fatal.h"
+#include "std/src/sys/thread/unix/thread.h"
+#include "std/src/thread/builder.h"
+#include "std/src/thread/current.h"
+#include "std/src/thread/functions.h"
+#include "std/src/thread/scoped.h"
+#include "std/src/thread/spawnhook.h"
+
+namespace velk::std::thread {
+
+using velk::alloc::sync::Arc;
+
+namespace detail {
+
+// The stack size of a thread started without one, chosen on first use.
+// 0 until then.
+constinit cxx::atomic<usize> MIN{0};
+
+static usize default_stack_size() {
+  usize size = MIN.load(cxx::memory_order_relaxed);
+  if (VELK_LIKELY(size != 0))
+    return size;
+  size = Builder::DEFAULT_MIN_STACK;
+  MIN.store(size, cxx::memory_order_relaxed);
+  return size;
+}
+
+namespace {
+// Everything the child needs before and after its own function, moved into
+// the native thread's main function.
+struct ChildStart {
+  Thread thread;
+  spawnhook::ChildSpawnHooks hooks;
+  Option<Arc<scoped::ScopeData>> scope;
+  PacketMain main;
+
+  void operator()() && {
+    // The child's id and handle come from the parent: nothing on this
+    // thread can have asked for either yet, since only the C library ran
+    // here so far.
+    if (current::set_current(thread.clone()).is_err())
+      rt::fatal_runtime_error("something here is badly broken!");
+    Option<Slice<const u8>> cname = thread.cname();
+    if (cname.is_some())
+      sys::thread::unix::set_name(cname->as_ptr());
+    // FIXME(output-capture): install the parent's capture here once the
+    // standard streams have one.
+    static_cast<spawnhook::ChildSpawnHooks &&>(hooks).run();
+    const bool panicked = static_cast<PacketMain &&>(main).call_once();
+    // The child's function and its result's share are gone by now: what
+    // the scope's thread may free after the count drops is no longer used.
+    if (scope.is_some())
+      (*scope)->decrement_num_running_threads(panicked);
+  }
+};
+} // namespace
+
+io::Result<Spawned> spawn_unchecked_(Option<usize> stack_size,
+                                     Option<String> name, bool no_hooks,
+                                     const Arc<scoped::ScopeData> *scope,
+                                     PacketMain main) {
+  const usize stack =
+      stack_size.is_some() ? *stack_size : default_stack_size();
+  Thread my_thread =
+      Thread::new_(ThreadId::new_(), static_cast<Option<String> &&>(name));
+  spawnhook::ChildSpawnHooks hooks =
+      no_hooks ? spawnhook::ChildSpawnHooks{spawnhook::SpawnHooks(),
+                                            Vec<spawnhook::ChildHook>()}
+               : spawnhook::run_spawn_hooks(my_thread);
+  Option<Arc<scoped::ScopeData>> child_scope;
+  if (scope != nullptr) {
+    (*scope)->increment_num_running_threads();
+    child_scope = Some(scope->clone());
+  }
+  Option<Str> thread_name = my_thread.name();
+  Option<Slice<const u8>> name_bytes;
+  if (thread_name.is_some())
+    name_bytes = Some(thread_name->as_bytes());
+  io::Result<sys::thread::unix::Thread> native = sys::thread::unix::Thread::new_(
+      stack, name_bytes,
+      sys::thread::unix::Main::make(ChildStart{
+          my_thread.clone(), static_cast<spawnhook::ChildSpawnHooks &&>(hooks),
+          static_cast<Option<Arc<scoped::ScopeData>> &&>(child_scope),
+          static_cast<PacketMain &&>(main)}));
+  if (native.is_err()) {
+    if (scope != nullptr)
+      (*scope)->decrement_num_running_threads(false);
+    return Err(static_cast<decltype(native) &&>(native).take_error());
+  }
+  return Ok(Spawned{static_cast<decltype(native) &&>(native).take_value(),
+                    static_cast<Thread &&>(my_thread)});
+}
+
+void spawn_failed(const io::Error &error) {
+  VELK_PANIC("failed to spawn thread: {}", error);
+}
+
+Arc<scoped::ScopeData> open_scope() {
+  return Arc<scoped::ScopeData>::make(current::current());
+}
+
+void wait_for_scope(const scoped::ScopeData &scope) {
+  // Acquire pairs with the release of each finishing thread's decrement:
+  // what the threads wrote is visible once the count is 0.
+  while (scope.num_running_threads.load(cxx::memory_order_acquire) != 0)
+    park();
+}
+
+void scoped_thread_panicked() {
+  core::panicking::panic("a scoped thread panicked");
+}
+
+} // namespace detail
+
+namespace scoped {
+
+static constexpr usize SIGN_BIT = static_cast<usize>(1)
+                                  << (cxx::numeric_limits<usize>::digits - 1);
+
+void ScopeData::increment_num_running_threads() const {
+  // Relaxed: the count only has to be exact, and a thread is started after
+  // its increment, so the decrement it makes cannot overtake it.
+  if (VELK_UNLIKELY(num_running_threads.fetch_add(
+                        1, cxx::memory_order_relaxed) &
+                    SIGN_BIT)) {
+    decrement_num_running_threads(false);
+    overflow();
+  }
+}
+
+void ScopeData::decrement_num_running_threads(bool panicked) const {
+  if (panicked)
+    a_thread_panicked.store(true, cxx::memory_order_relaxed);
+  if (num_running_threads.fetch_sub(1, cxx::memory_order_release) == 1)
+    main_thread.unpark();
+}
+
+void ScopeData::overflow() {
+  core::panicking::panic("too many running threads in thread scope");
+}
+
+} // namespace scoped
+
+} // namespace velk::std::thread

@@ -1,0 +1,31 @@
+// The bookkeeping of a thread scope: how many of its threads still run,
+// whether one panicked, and which thread waits for them.
+#pragma once
+
+#include "core/src/cxx/atomic.h"
+#include "core/src/macros/attributes.h"
+#include "core/src/primitive.h"
+#include "std/src/thread/thread.h"
+
+namespace velk::std::thread::scoped {
+
+struct ScopeData {
+  // The thread that opened the scope; it parks until the count is 0.
+  Thread main_thread;
+  mutable cxx::atomic<usize> num_running_threads;
+  mutable cxx::atomic<bool> a_thread_panicked;
+
+  explicit ScopeData(Thread opener)
+      : main_thread(static_cast<Thread &&>(opener)), num_running_threads(0),
+        a_thread_panicked(false) {}
+
+  // One more thread runs in the scope. Panics with "too many running
+  // threads in thread scope" when the count would reach its sign bit.
+  VELK_EXPORT void increment_num_running_threads() const;
+  // One thread of the scope finished, having panicked or not; the last one
+  // wakes the scope's thread.
+  VELK_EXPORT void decrement_num_running_threads(bool panicked) const;
+  [[noreturn]] VELK_EXPORT static void overflow();
+};
+
+} // namespace velk::std::thread::scoped

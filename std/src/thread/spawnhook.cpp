@@ -1,0 +1,82 @@
+// The per-thread list of spawn hooks, and running it for a new thread.
+#include "std/src/thread/spawnhook.h"
+
+#include "alloc/src/boxed.h"
+#include "std/src/sys/thread_local/native/eager.h"
+
+namespace velk::std::thread::spawnhook {
+
+static constinit thread_local sys::thread_local_::native::EagerStorage<
+    SpawnHooks>
+    SPAWN_HOOKS;
+
+SpawnHooks &SpawnHooks::operator=(SpawnHooks &&other) noexcept {
+  if (this != &other) {
+    SpawnHook *old = first;
+    first = other.first;
+    other.first = nullptr;
+    release(old);
+  }
+  return *this;
+}
+
+SpawnHooks SpawnHooks::clone() const {
+  SpawnHooks out;
+  if (first != nullptr) {
+    // Relaxed: the new reference is made from one this list holds.
+    first->refs.fetch_add(1, cxx::memory_order_relaxed);
+    out.first = first;
+  }
+  return out;
+}
+
+SpawnHooks SpawnHooks::push(Hook hook) && {
+  SpawnHooks out;
+  // The new node takes over this list's reference to the old front.
+  out.first =
+      Box<SpawnHook>::make(static_cast<Hook &&>(hook), first).into_raw();
+  first = nullptr;
+  return out;
+}
+
+void SpawnHooks::release(SpawnHook *node) {
+  while (node != nullptr) {
+    // As the last owner of a shared record: the release publishes this
+    // list's use of the node, the acquire fence takes in everyone's.
+    if (node->refs.fetch_sub(1, cxx::memory_order_release) != 1)
+      return;
+    cxx::atomic_thread_fence(cxx::memory_order_acquire);
+    SpawnHook *next = node->next;
+    Box<SpawnHook> freed = Box<SpawnHook>::from_raw(node);
+    node = next;
+  }
+}
+
+void ChildSpawnHooks::run() && {
+  SPAWN_HOOKS.with() = static_cast<SpawnHooks &&>(hooks);
+  Vec<ChildHook> callables = static_cast<Vec<ChildHook> &&>(to_run);
+  for (ChildHook &callable : callables)
+    static_cast<ChildHook &&>(callable).call_once();
+}
+
+void add_spawn_hook_boxed(Hook hook) {
+  SpawnHooks &slot = SPAWN_HOOKS.with();
+  slot = static_cast<SpawnHooks &&>(slot).push(static_cast<Hook &&>(hook));
+}
+
+ChildSpawnHooks run_spawn_hooks(const Thread &thread) {
+  SpawnHooks *slot = SPAWN_HOOKS.get();
+  if (slot == nullptr)
+    return ChildSpawnHooks{SpawnHooks(), Vec<ChildHook>()};
+  // A snapshot: a hook may add hooks to this thread's list while it runs,
+  // and those are not for this child.
+  SpawnHooks snapshot = slot->clone();
+  Vec<ChildHook> to_run;
+  for (const SpawnHook *node = snapshot.front(); node != nullptr;
+       node = node->next)
+    to_run.push(node->hook(thread));
+  return ChildSpawnHooks{static_cast<SpawnHooks &&>(snapshot),
+                         static_cast<Vec<ChildHook> &&>(to_run)};
+}
+
+} // namespace velk::std::thread::spawnhook
