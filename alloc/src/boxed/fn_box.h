@@ -56,8 +56,7 @@ template <class F> static void drop_fn(void *data) {
 template <class F, class R, class... Args>
 static constexpr FnVTable<R, Args...> make_vtable() {
   if constexpr (cxx::is_invocable_r_v<R, F &, Args...>)
-    return {&call_once_fn<F, R, Args...>, &call_fn<F, R, Args...>,
-            &drop_fn<F>};
+    return {&call_once_fn<F, R, Args...>, &call_fn<F, R, Args...>, &drop_fn<F>};
   else
     return {&call_once_fn<F, R, Args...>, nullptr, &drop_fn<F>};
 }
@@ -82,8 +81,7 @@ template <class R, class... Args> class FnHolder {
 public:
   static constexpr bool TRIVIALLY_RELOCATABLE = true;
 
-  FnHolder(FnHolder &&other) noexcept
-      : data(other.data), vtable(other.vtable) {
+  FnHolder(FnHolder &&other) noexcept : data(other.data), vtable(other.vtable) {
     other.vtable = nullptr;
   }
   FnHolder &operator=(FnHolder &&other) noexcept {
@@ -158,7 +156,8 @@ public:
   }
 
 private:
-  explicit BoxFnOnce(Holder &&holder) : Holder(static_cast<Holder &&>(holder)) {}
+  explicit BoxFnOnce(Holder &&holder)
+      : Holder(static_cast<Holder &&>(holder)) {}
 };
 
 template <class R, class... Args>

@@ -38,9 +38,7 @@ namespace detail {
 
 // Where a child leaves its result for `join`: its function's value, or the
 // payload of its panic. Shared by the child and the join handle.
-template <class T> struct Packet {
-  mutable Option<Result<T, BoxAny>> result;
-};
+template <class T> struct Packet { mutable Option<Result<T, BoxAny>> result; };
 
 // A native thread the engine started, and its handle.
 struct Spawned {
@@ -111,14 +109,14 @@ spawn_with_packet(Option<usize> stack_size, Option<String> name, bool no_hooks,
         their->result.emplace(static_cast<Result<T, BoxAny> &&>(r));
         return panicked;
       });
-  io::Result<Spawned> spawned = spawn_unchecked_(
-      stack_size, static_cast<Option<String> &&>(name), no_hooks, scope,
-      static_cast<PacketMain &&>(main));
+  io::Result<Spawned> spawned =
+      spawn_unchecked_(stack_size, static_cast<Option<String> &&>(name),
+                       no_hooks, scope, static_cast<PacketMain &&>(main));
   if (spawned.is_err())
     return Err(static_cast<io::Result<Spawned> &&>(spawned).take_error());
-  return Ok(JoinInner<T>(
-      static_cast<io::Result<Spawned> &&>(spawned).take_value(),
-      static_cast<velk::alloc::sync::Arc<Packet<T>> &&>(packet)));
+  return Ok(
+      JoinInner<T>(static_cast<io::Result<Spawned> &&>(spawned).take_value(),
+                   static_cast<velk::alloc::sync::Arc<Packet<T>> &&>(packet)));
 }
 
 } // namespace detail
@@ -185,12 +183,10 @@ public:
   // goes to the thread.
   template <class F>
   requires cxx::is_invocable_v<cxx::decay_t<F>>
-  [[nodiscard]] io::Result<JoinHandle<detail::SpawnResult<F>>>
-  spawn(F &&f) {
+  [[nodiscard]] io::Result<JoinHandle<detail::SpawnResult<F>>> spawn(F &&f) {
     using T = detail::SpawnResult<F>;
     io::Result<detail::JoinInner<T>> inner = detail::spawn_with_packet(
-        stack, given_name.take(), without_hooks, nullptr,
-        static_cast<F &&>(f));
+        stack, given_name.take(), without_hooks, nullptr, static_cast<F &&>(f));
     if (inner.is_err())
       return Err(
           static_cast<io::Result<detail::JoinInner<T>> &&>(inner).take_error());
@@ -217,8 +213,8 @@ private:
 // Starts an unnamed thread running `f` with the default settings. Panics
 // with "failed to spawn thread: " and the error when it cannot be started.
 template <class F>
-requires cxx::is_invocable_v<cxx::decay_t<F>>
-JoinHandle<detail::SpawnResult<F>> spawn(F &&f) {
+requires cxx::is_invocable_v<cxx::decay_t<F>> JoinHandle<detail::SpawnResult<F>>
+spawn(F &&f) {
   using T = detail::SpawnResult<F>;
   io::Result<JoinHandle<T>> handle = Builder().spawn(static_cast<F &&>(f));
   if (VELK_UNLIKELY(handle.is_err()))

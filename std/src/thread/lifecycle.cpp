@@ -67,8 +67,7 @@ io::Result<Spawned> spawn_unchecked_(Option<usize> stack_size,
                                      Option<String> name, bool no_hooks,
                                      const Arc<scoped::ScopeData> *scope,
                                      PacketMain main) {
-  const usize stack =
-      stack_size.is_some() ? *stack_size : default_stack_size();
+  const usize stack = stack_size.is_some() ? *stack_size : default_stack_size();
   Thread my_thread =
       Thread::new_(ThreadId::new_(), static_cast<Option<String> &&>(name));
   spawnhook::ChildSpawnHooks hooks =
@@ -84,12 +83,14 @@ io::Result<Spawned> spawn_unchecked_(Option<usize> stack_size,
   Option<Slice<const u8>> name_bytes;
   if (thread_name.is_some())
     name_bytes = Some(thread_name->as_bytes());
-  io::Result<sys::thread::unix::Thread> native = sys::thread::unix::Thread::new_(
-      stack, name_bytes,
-      sys::thread::unix::Main::make(ChildStart{
-          my_thread.clone(), static_cast<spawnhook::ChildSpawnHooks &&>(hooks),
-          static_cast<Option<Arc<scoped::ScopeData>> &&>(child_scope),
-          static_cast<PacketMain &&>(main)}));
+  io::Result<sys::thread::unix::Thread> native =
+      sys::thread::unix::Thread::new_(
+          stack, name_bytes,
+          sys::thread::unix::Main::make(ChildStart{
+              my_thread.clone(),
+              static_cast<spawnhook::ChildSpawnHooks &&>(hooks),
+              static_cast<Option<Arc<scoped::ScopeData>> &&>(child_scope),
+              static_cast<PacketMain &&>(main)}));
   if (native.is_err()) {
     if (scope != nullptr)
       (*scope)->decrement_num_running_threads(false);
@@ -128,9 +129,9 @@ static constexpr usize SIGN_BIT = static_cast<usize>(1)
 void ScopeData::increment_num_running_threads() const {
   // Relaxed: the count only has to be exact, and a thread is started after
   // its increment, so the decrement it makes cannot overtake it.
-  if (VELK_UNLIKELY(num_running_threads.fetch_add(
-                        1, cxx::memory_order_relaxed) &
-                    SIGN_BIT)) {
+  if (VELK_UNLIKELY(
+          num_running_threads.fetch_add(1, cxx::memory_order_relaxed) &
+          SIGN_BIT)) {
     decrement_num_running_threads(false);
     overflow();
   }

@@ -60,7 +60,8 @@ public:
   // running threads in thread scope" past 2^63 - 1 running threads.
   template <class F>
   requires cxx::is_invocable_v<cxx::decay_t<F>>
-  ScopedJoinHandle<detail::SpawnResult<F>> spawn(F &&f) const {
+      ScopedJoinHandle<detail::SpawnResult<F>> spawn(F &&f)
+  const {
     io::Result<ScopedJoinHandle<detail::SpawnResult<F>>> handle =
         spawn_with(Builder(), static_cast<F &&>(f));
     if (VELK_UNLIKELY(handle.is_err()))
@@ -104,10 +105,11 @@ VELK_EXPORT void wait_for_scope(const scoped::ScopeData &scope);
 // panic with "a scoped thread panicked".
 template <class F>
 requires cxx::is_invocable_v<F, const Scope &>
-cxx::invoke_result_t<F, const Scope &> scope(F &&f) {
+    cxx::invoke_result_t<F, const Scope &> scope(F &&f) {
   using R = cxx::invoke_result_t<F, const Scope &>;
   Scope s(detail::open_scope());
-  auto ran = panic::catch_unwind([&]() -> R { return static_cast<F &&>(f)(s); });
+  auto ran =
+      panic::catch_unwind([&]() -> R { return static_cast<F &&>(f)(s); });
   detail::wait_for_scope(s.scope_data());
   if (ran.is_err())
     panic::resume_unwind(static_cast<decltype(ran) &&>(ran).take_error());

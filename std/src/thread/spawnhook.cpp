@@ -2,13 +2,11 @@
 #include "std/src/thread/spawnhook.h"
 
 #include "alloc/src/boxed.h"
-#include "std/src/sys/thread_local/native/eager.h"
+#include "std/src/sys/thread_local/spawn_hooks.h"
 
 namespace velk::std::thread::spawnhook {
 
-static constinit thread_local sys::thread_local_::native::EagerStorage<
-    SpawnHooks>
-    SPAWN_HOOKS;
+namespace hooks_tls = sys::thread_local_::spawn_hooks;
 
 SpawnHooks &SpawnHooks::operator=(SpawnHooks &&other) noexcept {
   if (this != &other) {
@@ -53,19 +51,19 @@ void SpawnHooks::release(SpawnHook *node) {
 }
 
 void ChildSpawnHooks::run() && {
-  SPAWN_HOOKS.with() = static_cast<SpawnHooks &&>(hooks);
+  hooks_tls::get().with() = static_cast<SpawnHooks &&>(hooks);
   Vec<ChildHook> callables = static_cast<Vec<ChildHook> &&>(to_run);
   for (ChildHook &callable : callables)
     static_cast<ChildHook &&>(callable).call_once();
 }
 
 void add_spawn_hook_boxed(Hook hook) {
-  SpawnHooks &slot = SPAWN_HOOKS.with();
+  SpawnHooks &slot = hooks_tls::get().with();
   slot = static_cast<SpawnHooks &&>(slot).push(static_cast<Hook &&>(hook));
 }
 
 ChildSpawnHooks run_spawn_hooks(const Thread &thread) {
-  SpawnHooks *slot = SPAWN_HOOKS.get();
+  SpawnHooks *slot = hooks_tls::get().get();
   if (slot == nullptr)
     return ChildSpawnHooks{SpawnHooks(), Vec<ChildHook>()};
   // A snapshot: a hook may add hooks to this thread's list while it runs,

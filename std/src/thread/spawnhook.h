@@ -100,15 +100,15 @@ namespace velk::std::thread {
 // to the calling thread's spawn hooks. Threads started from now on by this
 // thread, and their children, run it.
 template <class F>
-requires cxx::is_invocable_v<const cxx::decay_t<F> &, const Thread &>
-void add_spawn_hook(F &&hook) {
-  using G = cxx::decay_t<cxx::invoke_result_t<const cxx::decay_t<F> &,
-                                              const Thread &>>;
+requires cxx::is_invocable_v < const cxx::decay_t<F>
+&, const Thread & > void add_spawn_hook(F &&hook) {
+  using G = cxx::decay_t<
+      cxx::invoke_result_t<const cxx::decay_t<F> &, const Thread &>>;
   static_assert(cxx::is_invocable_v<G &&>,
                 "a spawn hook returns what the child runs: a callable "
                 "taking nothing");
-  spawnhook::add_spawn_hook_boxed(spawnhook::Hook::make(
-      [h = static_cast<F &&>(hook)](const Thread &child) {
+  spawnhook::add_spawn_hook_boxed(
+      spawnhook::Hook::make([h = static_cast<F &&>(hook)](const Thread &child) {
         return spawnhook::ChildHook::make(h(child));
       }));
 }

@@ -61,15 +61,13 @@ TEST(Spawn, JoinReturnsTheValue) {
   auto s = thread::spawn([] { return String::from("from the child"); });
   velk::Result<String, BoxAny> rs = join(static_cast<JoinHandle<String> &&>(s));
   ASSERT_TRUE(rs.is_ok());
-  EXPECT_EQ(std::string(rs.value_ref().as_str().as_ptr(),
-                        rs.value_ref().len()),
+  EXPECT_EQ(std::string(rs.value_ref().as_str().as_ptr(), rs.value_ref().len()),
             "from the child");
 }
 
 TEST(Spawn, JoinReturnsThePanicPayloadAndTheParentGoesOn) {
-  auto h = thread::spawn([]() -> int {
-    velk::core::panicking::panic("child gave up");
-  });
+  auto h = thread::spawn(
+      []() -> int { velk::core::panicking::panic("child gave up"); });
   velk::Result<int, BoxAny> r = join(static_cast<JoinHandle<int> &&>(h));
   ASSERT_TRUE(r.is_err());
   EXPECT_EQ(text_of(r.error_ref()), "child gave up");
@@ -132,8 +130,10 @@ TEST(Spawn, KernelNameIsTheFirstFifteenBytes) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    auto spawned = Builder().name(String::from(velk::Str(c.name, std::strlen(c.name)))).spawn(
-        [] { return kernel_name_of_calling_thread(); });
+    auto spawned =
+        Builder()
+            .name(String::from(velk::Str(c.name, std::strlen(c.name))))
+            .spawn([] { return kernel_name_of_calling_thread(); });
     ASSERT_TRUE(spawned.is_ok());
     auto r = std::move(spawned).take_value();
     velk::Result<std::string, BoxAny> seen =

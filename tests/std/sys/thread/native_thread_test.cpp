@@ -33,10 +33,10 @@ private:
 
 // What the fake operations saw, and how they answer.
 struct Script {
-  std::vector<std::size_t> sizes;      // every size offered
-  bool refuse_unaligned = false;       // EINVAL for a size not a page multiple
-  bool refuse_all = false;             // EINVAL for every size
-  int create_error = 0;                // what pthread_create returns
+  std::vector<std::size_t> sizes; // every size offered
+  bool refuse_unaligned = false;  // EINVAL for a size not a page multiple
+  bool refuse_all = false;        // EINVAL for every size
+  int create_error = 0;           // what pthread_create returns
 };
 Script script;
 
@@ -55,8 +55,7 @@ int fake_create(velk::usize *id, const void *attr, void *(*start)(void *),
   return native::detail::PTHREAD_OPS.create(id, attr, start, data);
 }
 
-constexpr native::detail::ThreadOps FAKE = {&fake_set_stack_size,
-                                            &fake_create};
+constexpr native::detail::ThreadOps FAKE = {&fake_set_stack_size, &fake_create};
 
 // A callable that counts its runs and its destructions, to show that a
 // thread that never started drops its main function exactly once.
@@ -90,8 +89,8 @@ protected:
 
 TEST_F(NativeThread, RunsMainAndJoinWaitsForIt) {
   std::atomic<int> runs{0}, drops{0};
-  auto t = native::Thread::new_(0, velk::None,
-                                Main::make(Counted(&runs, &drops)));
+  auto t =
+      native::Thread::new_(0, velk::None, Main::make(Counted(&runs, &drops)));
   ASSERT_TRUE(t.is_ok());
   std::move(t).take_value().join();
   EXPECT_EQ(runs.load(), 1);
@@ -122,9 +121,9 @@ TEST_F(NativeThread, SmallStackSizesAreRaisedToTheMinimum) {
     SCOPED_TRACE(request);
     script.sizes.clear();
     std::size_t seen = 0;
-    auto t = native::Thread::new_(
-        request, velk::None,
-        Main::make([&seen] { seen = stack_size_of_calling_thread(); }));
+    auto t = native::Thread::new_(request, velk::None, Main::make([&seen] {
+                                    seen = stack_size_of_calling_thread();
+                                  }));
     ASSERT_TRUE(t.is_ok());
     std::move(t).take_value().join();
     ASSERT_EQ(script.sizes.size(), 1u);
@@ -139,9 +138,9 @@ TEST_F(NativeThread, RefusedSizeIsRoundedToPagesAndOfferedAgain) {
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const std::size_t request = 4 * 1024 * 1024 + 123;
   std::size_t seen = 0;
-  auto t = native::Thread::new_(
-      request, velk::None,
-      Main::make([&seen] { seen = stack_size_of_calling_thread(); }));
+  auto t = native::Thread::new_(request, velk::None, Main::make([&seen] {
+                                  seen = stack_size_of_calling_thread();
+                                }));
   ASSERT_TRUE(t.is_ok());
   std::move(t).take_value().join();
   ASSERT_EQ(script.sizes.size(), 2u);
@@ -188,7 +187,8 @@ TEST_F(NativeThread, FailedStartReturnsTheOsErrorAndDropsMain) {
   auto t = native::Thread::new_(0, velk::Some(velk::Str("n").as_bytes()),
                                 Main::make(Counted(&runs, &drops)));
   ASSERT_TRUE(t.is_err());
-  EXPECT_EQ(t.error_ref().raw_os_error(), velk::Option<int>(velk::Some(EAGAIN)));
+  EXPECT_EQ(t.error_ref().raw_os_error(),
+            velk::Option<int>(velk::Some(EAGAIN)));
   EXPECT_EQ(runs.load(), 0);
   EXPECT_EQ(drops.load(), 1);
 }

@@ -80,9 +80,8 @@ static int pthread_set_stack_size(void *attr, usize size) {
 static int pthread_create_thread(usize *native, const void *attr,
                                  void *(*start)(void *), void *data) {
   pthread_t id;
-  const int r =
-      pthread_create(&id, static_cast<const pthread_attr_t *>(attr), start,
-                     data);
+  const int r = pthread_create(&id, static_cast<const pthread_attr_t *>(attr),
+                               start, data);
   if (r == 0)
     *native = static_cast<usize>(id);
   return r;
@@ -100,9 +99,8 @@ constinit cxx::atomic<const detail::ThreadOps *> detail::OPS{
 // the same cannot be allowed past this frame, where the C library's
 // frames are.
 static void run_main(ThreadData &data) {
-  auto ran = panic::catch_unwind([&data] {
-    static_cast<Main &&>(data.main).call_once();
-  });
+  auto ran = panic::catch_unwind(
+      [&data] { static_cast<Main &&>(data.main).call_once(); });
   if (VELK_UNLIKELY(ran.is_err())) {
     // The payload is leaked: dropping it could panic once more.
     (void)static_cast<decltype(ran) &&>(ran).take_error().into_raw();
@@ -111,7 +109,8 @@ static void run_main(ThreadData &data) {
 }
 
 static void *thread_start(void *arg) {
-  Box<ThreadData> data = Box<ThreadData>::from_raw(static_cast<ThreadData *>(arg));
+  Box<ThreadData> data =
+      Box<ThreadData>::from_raw(static_cast<ThreadData *>(arg));
   const u8 *name = data->name.is_some() ? (*data->name).as_ptr() : nullptr;
   stack_overflow::Handler handler = stack_overflow::make_handler(false, name);
   run_main(*data);
@@ -157,9 +156,8 @@ static bool set_stack_size(const detail::ThreadOps &ops, pthread_attr_t *attr,
 io::Result<Thread> Thread::new_(usize stack, Option<Slice<const u8>> name,
                                 Main main) {
   const detail::ThreadOps &ops = *detail::OPS.load(cxx::memory_order_acquire);
-  Box<ThreadData> data =
-      Box<ThreadData>::make(ThreadData{static_cast<Main &&>(main),
-                                       copy_name(name)});
+  Box<ThreadData> data = Box<ThreadData>::make(
+      ThreadData{static_cast<Main &&>(main), copy_name(name)});
   pthread_attr_t attr;
   VELK_ASSERT_EQ(pthread_attr_init(&attr), 0);
   const usize min = min_stack_size_for(&attr);
