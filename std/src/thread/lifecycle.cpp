@@ -6,6 +6,7 @@
 #include "core/src/cxx/limits.h"
 #include "core/src/macros/panic.h"
 #include "core/src/panicking.h"
+#include "std/src/io/stdio/capture.h"
 #include "std/src/rt/fatal.h"
 #include "std/src/sys/thread/unix/thread.h"
 #include "std/src/thread/builder.h"
@@ -40,6 +41,7 @@ struct ChildStart {
   Thread thread;
   spawnhook::ChildSpawnHooks hooks;
   Option<Arc<scoped::ScopeData>> scope;
+  Option<io::stdio::LocalStream> output_capture;
   PacketMain main;
 
   void operator()() && {
@@ -51,8 +53,8 @@ struct ChildStart {
     Option<Slice<const u8>> cname = thread.cname();
     if (cname.is_some())
       sys::thread::unix::set_name(cname->as_ptr());
-    // FIXME(output-capture): install the parent's capture here once the
-    // standard streams have one.
+    (void)io::stdio::set_output_capture(
+        static_cast<Option<io::stdio::LocalStream> &&>(output_capture));
     static_cast<spawnhook::ChildSpawnHooks &&>(hooks).run();
     const bool panicked = static_cast<PacketMain &&>(main).call_once();
     // The child's function and its result's share are gone by now: what
@@ -74,6 +76,15 @@ io::Result<Spawned> spawn_unchecked_(Option<usize> stack_size,
       no_hooks ? spawnhook::ChildSpawnHooks{spawnhook::SpawnHooks(),
                                             Vec<spawnhook::ChildHook>()}
                : spawnhook::run_spawn_hooks(my_thread);
+  // The parent's capture, shared with the child; the parent keeps its own.
+  // In a process that never captured, neither call touches the slot.
+  Option<io::stdio::LocalStream> output_capture =
+      io::stdio::set_output_capture(None);
+  Option<io::stdio::LocalStream> child_capture;
+  if (output_capture.is_some())
+    child_capture = Some((*output_capture).clone());
+  (void)io::stdio::set_output_capture(
+      static_cast<Option<io::stdio::LocalStream> &&>(output_capture));
   Option<Arc<scoped::ScopeData>> child_scope;
   if (scope != nullptr) {
     (*scope)->increment_num_running_threads();
@@ -90,6 +101,7 @@ io::Result<Spawned> spawn_unchecked_(Option<usize> stack_size,
               my_thread.clone(),
               static_cast<spawnhook::ChildSpawnHooks &&>(hooks),
               static_cast<Option<Arc<scoped::ScopeData>> &&>(child_scope),
+              static_cast<Option<io::stdio::LocalStream> &&>(child_capture),
               static_cast<PacketMain &&>(main)}));
   if (native.is_err()) {
     if (scope != nullptr)

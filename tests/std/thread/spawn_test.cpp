@@ -4,6 +4,7 @@
 #include "std/src/thread/builder.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "tests/std/sync/eventually.h"
 
 #include "alloc/src/string.h"
+#include "std/src/io/stdio/capture.h"
 #include "std/src/panicking/payloads.h"
 #include "std/src/sync/reentrant_lock.h"
 #include "std/src/sys/thread_local/destructors/linux_like.h"
@@ -24,6 +26,7 @@
 #include "std/src/thread/current/id.h"
 #include "std/src/thread/functions.h"
 #include "std/src/thread/panicking.h"
+#include "std/src/thread/spawnhook.h"
 
 namespace {
 
@@ -241,6 +244,95 @@ TEST(Spawn, AnIdTakenByAReentrantLockIsTheIdOfTheHandle) {
   ASSERT_TRUE(r.is_ok());
   EXPECT_EQ(r.value_ref().first, issued);
   EXPECT_EQ(r.value_ref().second, issued);
+}
+
+// The calling thread's capture, put back at once: a look that leaves the
+// slot as it was.
+velk::Option<velk::std::io::stdio::LocalStream> peek_capture() {
+  namespace stdio = velk::std::io::stdio;
+  velk::Option<stdio::LocalStream> c = stdio::set_output_capture(velk::None);
+  velk::Option<stdio::LocalStream> copy;
+  if (c.is_some())
+    copy = velk::Some((*c).clone());
+  (void)stdio::set_output_capture(std::move(c));
+  return copy;
+}
+
+std::string captured_text(const velk::std::io::stdio::LocalStream &sink) {
+  velk::Vec<velk::u8> bytes = sink->take();
+  return std::string(reinterpret_cast<const char *>(bytes.as_ptr()),
+                     bytes.len());
+}
+
+TEST(Spawn, ChildrenAndGrandchildrenInheritTheOutputCapture) {
+  namespace stdio = velk::std::io::stdio;
+  stdio::LocalStream sink = stdio::new_capture();
+  auto outer = Builder().no_hooks().spawn([&sink] {
+    (void)stdio::set_output_capture(velk::Some(sink.clone()));
+    auto child = Builder().name(String::from("cap-child")).spawn([] {
+      auto grandchild =
+          Builder().name(String::from("cap-grandchild")).spawn([] {
+            velk::core::panicking::panic("grandchild report");
+          });
+      EXPECT_TRUE(std::move(grandchild).take_value().join().is_err());
+      velk::core::panicking::panic("child report");
+    });
+    EXPECT_TRUE(std::move(child).take_value().join().is_err());
+  });
+  ASSERT_TRUE(outer.is_ok());
+  EXPECT_TRUE(std::move(outer).take_value().join().is_ok());
+  const std::string text = captured_text(sink);
+  EXPECT_NE(text.find("thread 'cap-grandchild' ("), std::string::npos) << text;
+  EXPECT_NE(text.find("grandchild report\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("thread 'cap-child' ("), std::string::npos) << text;
+  EXPECT_NE(text.find("child report\n"), std::string::npos) << text;
+}
+
+// Thread creation that the platform refuses.
+int refuse_create(velk::usize *, const void *, void *(*)(void *), void *) {
+  return EAGAIN;
+}
+
+TEST(Spawn, FailedStartReturnsTheErrorAndChangesNothing) {
+  namespace stdio = velk::std::io::stdio;
+  namespace native = velk::std::sys::thread::unix;
+  static const native::detail::ThreadOps REFUSING = {
+      native::detail::PTHREAD_OPS.set_stack_size, &refuse_create};
+  stdio::LocalStream sink = stdio::new_capture();
+  auto outer = Builder().no_hooks().spawn([&sink] {
+    int parent_side = 0, child_side = 0;
+    thread::add_spawn_hook([&](const Thread &) {
+      ++parent_side;
+      return [&child_side] { ++child_side; };
+    });
+    (void)stdio::set_output_capture(velk::Some(sink.clone()));
+    std::atomic<int> body_runs{0};
+    {
+      const native::detail::ThreadOps *saved =
+          native::detail::OPS.exchange(&REFUSING);
+      auto failed = Builder().name(String::from("never")).spawn([&body_runs] {
+        body_runs.fetch_add(1);
+      });
+      native::detail::OPS.store(saved);
+      ASSERT_TRUE(failed.is_err());
+      EXPECT_EQ(failed.error_ref().raw_os_error(),
+                velk::Option<int>(velk::Some(EAGAIN)));
+    }
+    // The hook ran in the parent; what it returned was dropped unrun.
+    EXPECT_EQ(parent_side, 1);
+    EXPECT_EQ(child_side, 0);
+    EXPECT_EQ(body_runs.load(), 0);
+    velk::Option<stdio::LocalStream> still = peek_capture();
+    ASSERT_TRUE(still.is_some());
+    EXPECT_TRUE(velk::Arc<stdio::CaptureBuffer>::ptr_eq(*still, sink));
+    // The list is whole: the next child runs the hook once more.
+    auto next = thread::spawn([] {});
+    EXPECT_TRUE(std::move(next).join().is_ok());
+    EXPECT_EQ(parent_side, 2);
+    EXPECT_EQ(child_side, 1);
+  });
+  ASSERT_TRUE(outer.is_ok());
+  EXPECT_TRUE(std::move(outer).take_value().join().is_ok());
 }
 
 } // namespace

@@ -26,7 +26,7 @@ Vec<u8> CaptureBuffer::take() const {
 
 LocalStream new_capture() { return LocalStream::make(); }
 
-Result<Option<LocalStream>, AccessError>
+core::result::Result<Option<LocalStream>, AccessError>
 try_set_output_capture(Option<LocalStream> sink) {
   if (sink.is_none() && !OUTPUT_CAPTURE_USED.load(cxx::memory_order_relaxed))
     return Ok(Option<LocalStream>());

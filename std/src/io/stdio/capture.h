@@ -67,7 +67,7 @@ VELK_EXPORT Option<LocalStream> set_output_capture(
 // Like set_output_capture, but reports the torn-down slot as AccessError
 // (after dropping `sink`) instead of panicking.
 [[nodiscard]] VELK_EXPORT
-    Result<Option<LocalStream>, thread::local::AccessError>
+    core::result::Result<Option<LocalStream>, thread::local::AccessError>
     try_set_output_capture(Option<LocalStream> sink);
 
 // Renders `args` into the calling thread's capture and returns true, or
