@@ -1,8 +1,7 @@
 // The demo: a program started through the runtime's entry point that formats
 // text and numbers, parses, sorts and upper-cases, times itself, shares a
-// counter between threads under a mutex, reports an operating-system error
-// and catches a panic.
-#include <pthread.h>
+// counter between named threads under a mutex and reports the panic of one
+// of them, reports an operating-system error and catches a panic.
 #include <unistd.h>
 
 #include "alloc/src/fmt.h"
@@ -19,6 +18,8 @@
 #include "std/src/panicking/payloads.h"
 #include "std/src/rt/entry.h"
 #include "std/src/sync/poison/mutex.h"
+#include "std/src/thread/builder.h"
+#include "std/src/thread/current.h"
 #include "std/src/time.h"
 
 namespace {
@@ -46,10 +47,12 @@ constexpr u64 ROUNDS = 10000;
 
 constinit velk::std::sync::poison::mutex::Mutex<u64> COUNTER{0};
 
-void *count_up(void *) {
+// Counts up and says which thread it was.
+velk::String count_up() {
   for (u64 i = 0; i < ROUNDS; ++i)
     *COUNTER.lock().unwrap() += 1;
-  return nullptr;
+  velk::std::thread::Thread me = velk::std::thread::current::current();
+  return velk::format<"{} counted {}">(me.name().unwrap(), ROUNDS);
 }
 
 int demo_main() {
@@ -76,15 +79,38 @@ int demo_main() {
                               velk::alloc::str::to_uppercase("straße"))
                               .as_str());
 
-  pthread_t threads[THREADS];
-  for (pthread_t &t : threads)
-    pthread_create(&t, nullptr, count_up, nullptr);
-  for (pthread_t &t : threads)
-    pthread_join(t, nullptr);
+  using Counter = velk::std::thread::JoinHandle<velk::String>;
+  velk::alloc::vec::Vec<Counter> counters;
+  for (int i = 0; i < THREADS; ++i)
+    counters.push(velk::std::thread::Builder()
+                      .name(velk::format<"counter-{}">(i))
+                      .spawn(count_up)
+                      .expect("the demo starts its threads"));
+  for (Counter &c : counters) {
+    auto said = static_cast<Counter &&>(c).join();
+    ok = ok && said.is_ok() &&
+         write_stdout(velk::format<"{}\n">(said.value_ref()).as_str());
+  }
   u64 total = *COUNTER.lock().unwrap();
   ok = ok && write_stdout(
                  velk::format<"{} threads counted to {:>8}\n">(THREADS, total)
                      .as_str());
+
+  // The panic report on standard error names the thread; its payload
+  // reaches join.
+  auto doomed = velk::std::thread::Builder()
+                    .name(velk::String::from("doomed"))
+                    .spawn([]() -> u64 {
+                      velk::core::panicking::panic("the worker gives up");
+                    })
+                    .expect("the demo starts its threads");
+  auto outcome =
+      static_cast<velk::std::thread::JoinHandle<u64> &&>(doomed).join();
+  ok = ok && outcome.is_err() &&
+       write_stdout(velk::format<"thread 'doomed' panicked: {}\n">(
+                        velk::std::panicking::payload_as_str(
+                            outcome.error_ref().as_ref()))
+                        .as_str());
 
   velk::std::io::error::Error missing =
       velk::std::io::error::Error::from_raw_os_error(2);

@@ -104,7 +104,8 @@ spawn_with_packet(Option<usize> stack_size, Option<String> name, bool no_hooks,
       velk::alloc::sync::Arc<Packet<T>>::make();
   PacketMain main = PacketMain::make(
       [f = static_cast<F &&>(f), their = packet.clone()]() mutable {
-        Result<T, BoxAny> r = panic::catch_unwind(static_cast<F &&>(f));
+        Result<T, BoxAny> r =
+            panic::catch_unwind(static_cast<cxx::decay_t<F> &&>(f));
         const bool panicked = r.is_err();
         their->result.emplace(static_cast<Result<T, BoxAny> &&>(r));
         return panicked;

@@ -54,7 +54,15 @@ template <class T> velk::Result<T, BoxAny> join(JoinHandle<T> &&h) {
   return static_cast<JoinHandle<T> &&>(h).join();
 }
 
+int forty_two() { return 42; }
+
 TEST(Spawn, JoinReturnsTheValue) {
+  // A plain function, passed by reference, is a callable like any other.
+  auto f = thread::spawn(forty_two);
+  velk::Result<int, BoxAny> rf = join(std::move(f));
+  ASSERT_TRUE(rf.is_ok());
+  EXPECT_EQ(rf.value_ref(), 42);
+
   auto h = thread::spawn([] { return 6 * 7; });
   velk::Result<int, BoxAny> r = join(static_cast<JoinHandle<int> &&>(h));
   ASSERT_TRUE(r.is_ok());
