@@ -13,6 +13,8 @@
 //   reenter-return  main returns 0; the handler calls exit(5)
 #include "std/src/process.h"
 #include "std/src/rt/entry.h"
+#include "std/src/thread/builder.h"
+#include "std/src/thread/current.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,6 @@
 
 namespace {
 
-thread_local std::string thread_name = "main";
 bool reenter = false;
 pthread_barrier_t start_line;
 
@@ -31,8 +32,14 @@ void say(const std::string &text) {
   (void)!write(STDOUT_FILENO, line.data(), line.size());
 }
 
+// The calling thread's name: "main", or the one its spawn gave it.
+std::string thread_name() {
+  velk::Option<velk::Str> name = velk::std::thread::current::current().name();
+  return std::string(name.unwrap().as_ptr(), name.unwrap().len());
+}
+
 void on_exit_handler() {
-  say("atexit on " + thread_name);
+  say("atexit on " + thread_name());
   // Long enough for a thread that lost the exit race to reach the guard:
   // without one it would run the C library's exit meanwhile and end the
   // process with its own status.
@@ -42,21 +49,22 @@ void on_exit_handler() {
     velk::std::process::exit(5);
 }
 
-void *exiting_thread(void *arg) {
-  const int k = static_cast<int>(reinterpret_cast<intptr_t>(arg));
-  thread_name = "thread " + std::to_string(k);
-  say(thread_name + " exiting");
+void exiting_thread(int k) {
+  say(thread_name() + " exiting");
   pthread_barrier_wait(&start_line);
   velk::std::process::exit(10 + k);
 }
 
+// Starts the threads detached: their handles are dropped at once.
 int start_threads(int first, int count) {
   for (int k = first; k < first + count; ++k) {
-    pthread_t t;
-    if (pthread_create(&t, nullptr, exiting_thread,
-                       reinterpret_cast<void *>(static_cast<intptr_t>(k))) != 0)
+    const std::string name = "thread " + std::to_string(k);
+    auto started =
+        velk::std::thread::Builder()
+            .name(velk::String::from(velk::Str(name.data(), name.size())))
+            .spawn([k] { exiting_thread(k); });
+    if (started.is_err())
       return 1;
-    pthread_detach(t);
   }
   return 0;
 }
