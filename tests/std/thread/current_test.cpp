@@ -14,12 +14,14 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
 #include "tests/support/panic_report.h"
 
+#include "std/src/sys/thread/unix/current_os_id.h"
 #include "std/src/thread/current/id.h"
 #include "std/src/thread/thread.h"
 
@@ -224,6 +226,24 @@ TEST(CurrentOsId, IsTheKernelThreadId) {
   exit.set_value();
   t1.join();
   t2.join();
+}
+
+TEST(CurrentOsId, RawSystemCallWhenTheCLibraryHasNoGettid) {
+  namespace os = velk::std::sys::thread::unix::detail;
+  // This C library has gettid; both routes must give the same id, on the
+  // first thread and on another.
+  ASSERT_NE(os::libc_gettid(), nullptr);
+  auto both = [] {
+    return std::make_pair(os::current_os_id_via(nullptr),
+                          os::current_os_id_via(os::libc_gettid()));
+  };
+  auto here = both();
+  EXPECT_EQ(here.first, static_cast<std::uint64_t>(getpid()));
+  EXPECT_EQ(here.second, here.first);
+  std::pair<std::uint64_t, std::uint64_t> there;
+  std::thread([&] { there = both(); }).join();
+  EXPECT_EQ(there.first, there.second);
+  EXPECT_NE(there.first, here.first);
 }
 
 // After the thread's local data is gone, a key destructor that runs after

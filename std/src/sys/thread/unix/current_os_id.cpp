@@ -11,10 +11,16 @@ extern "C" [[gnu::weak]] pid_t gettid(void);
 
 namespace velk::std::sys::thread::unix {
 
-u64 current_os_id() {
-  if (&gettid != nullptr)
-    return static_cast<u64>(static_cast<i64>(gettid()));
-  return static_cast<u64>(syscall(SYS_gettid));
+static_assert(sizeof(pid_t) == sizeof(int));
+
+detail::GettidFn detail::libc_gettid() { return &gettid; }
+
+u64 detail::current_os_id_via(GettidFn fn) {
+  if (fn != nullptr)
+    return static_cast<u64>(static_cast<i64>(fn()));
+  return static_cast<u64>(static_cast<i64>(syscall(SYS_gettid)));
 }
+
+u64 current_os_id() { return detail::current_os_id_via(detail::libc_gettid()); }
 
 } // namespace velk::std::sys::thread::unix

@@ -9,4 +9,13 @@ namespace velk::std::sys::thread::unix {
 // to 64 bits.
 [[nodiscard]] u64 current_os_id();
 
+namespace detail {
+// The C library's gettid, or null when it has none.
+using GettidFn = int (*)();
+[[nodiscard]] GettidFn libc_gettid();
+// current_os_id through `gettid` when it is not null, else through the
+// raw system call.
+[[nodiscard]] u64 current_os_id_via(GettidFn gettid);
+} // namespace detail
+
 } // namespace velk::std::sys::thread::unix
