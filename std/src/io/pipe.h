@@ -12,6 +12,7 @@
 #include "std/src/io/protocols.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sys/fd/unix.h"
+#include "std/src/sys/pal/unix/kernel_copy.h"
 
 namespace velk::std::io {
 
@@ -38,6 +39,10 @@ public:
   [[nodiscard]] Result<PipeReader> try_clone() const {
     VELK_TRY_ASSIGN(sys::fd::unix::FileDesc fd, inner.duplicate());
     return Ok(PipeReader(static_cast<sys::fd::unix::FileDesc &&>(fd)));
+  }
+  // For io::copy: a pipe, splice's own ground.
+  [[nodiscard]] sys::pal::unix::kernel_copy::CopyParams copy_params() const {
+    return {sys::pal::unix::kernel_copy::FdMeta::pipe(), Some(as_raw_fd())};
   }
   [[nodiscard]] os::fd::BorrowedFd as_fd() const { return inner.as_fd(); }
   [[nodiscard]] os::fd::RawFd as_raw_fd() const { return inner.as_raw_fd(); }
@@ -70,6 +75,10 @@ public:
   [[nodiscard]] Result<PipeWriter> try_clone() const {
     VELK_TRY_ASSIGN(sys::fd::unix::FileDesc fd, inner.duplicate());
     return Ok(PipeWriter(static_cast<sys::fd::unix::FileDesc &&>(fd)));
+  }
+  // For io::copy: a pipe, splice's own ground.
+  [[nodiscard]] sys::pal::unix::kernel_copy::CopyParams copy_params() const {
+    return {sys::pal::unix::kernel_copy::FdMeta::pipe(), Some(as_raw_fd())};
   }
   [[nodiscard]] os::fd::BorrowedFd as_fd() const { return inner.as_fd(); }
   [[nodiscard]] os::fd::RawFd as_raw_fd() const { return inner.as_raw_fd(); }

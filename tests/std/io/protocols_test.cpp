@@ -12,6 +12,7 @@
 #include "std/src/io/error/const_errors.h"
 #include "std/src/io/impls.h"
 #include "std/src/io/protocols.h"
+#include "std/src/io/util.h"
 #include "tests/std/io/render.h"
 #include "tests/support/catch_panic.h"
 #include "tests/support/io_script.h"
@@ -578,6 +579,28 @@ TEST(Seek, StreamLenRestoresThePosition) {
   s.calls = 0;
   ASSERT_TRUE(s.stream_len().is_ok());
   EXPECT_EQ(s.calls, 2); // already at the end: no seek back
+}
+
+} // namespace
+
+namespace {
+
+TEST(Util, EmptySinkAndRepeat) {
+  io::Empty e = io::empty();
+  io::ByteVec v;
+  EXPECT_EQ(e.read_to_end(v).value_ref(), 0u);
+  EXPECT_EQ(v.capacity(), 0u);
+  EXPECT_EQ(e.write(bytes_of("gone")).value_ref(), 4u);
+  io::String line;
+  EXPECT_EQ(e.read_line(line).value_ref(), 0u);
+  io::Sink s = io::sink();
+  ASSERT_TRUE((io::write_fmt<"{}">(s, 12345)).is_ok());
+  io::Repeat r = io::repeat(u8{'z'});
+  u8 buf[5] = {};
+  ASSERT_TRUE(r.read_exact(Slice<u8>(buf)).is_ok());
+  EXPECT_EQ(to_string(Slice<const u8>(buf, 5)), "zzzzz");
+  EXPECT_EQ(r.read_to_end(v).error_ref().kind(), io::ErrorKind::OutOfMemory);
+  EXPECT_EQ(velk_test::render<velk::core::fmt::Debug>(r), "Repeat { .. }");
 }
 
 } // namespace

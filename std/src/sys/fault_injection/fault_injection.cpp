@@ -74,4 +74,25 @@ Verdict detail::check_slow(Op op, usize len) {
   return Verdict{errno_of(s.plan.fault), len, false};
 }
 
+static constinit cxx::atomic<int> REFUSED[MECHANISM_COUNT] = {};
+static constinit cxx::atomic<u64> CALLS[MECHANISM_COUNT] = {};
+
+void refuse(Mechanism m, int error) {
+  REFUSED[static_cast<usize>(m)].store(error, cxx::memory_order_relaxed);
+}
+
+int refused(Mechanism m) {
+  CALLS[static_cast<usize>(m)].fetch_add(1, cxx::memory_order_relaxed);
+  return REFUSED[static_cast<usize>(m)].load(cxx::memory_order_relaxed);
+}
+
+u64 calls(Mechanism m) {
+  return CALLS[static_cast<usize>(m)].load(cxx::memory_order_relaxed);
+}
+
+void reset_calls() {
+  for (cxx::atomic<u64> &c : CALLS)
+    c.store(0, cxx::memory_order_relaxed);
+}
+
 } // namespace velk::std::sys::fault_injection

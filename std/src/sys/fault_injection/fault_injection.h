@@ -11,6 +11,13 @@
 //     if (!hit) break;                 // a run with nothing injected: done
 //   }
 //
+// The same seam refuses a kernel mechanism for the whole process, as a
+// kernel or a sandbox without it would:
+//
+//   fi::refuse(fi::Mechanism::CopyFileRange, ENOSYS);
+//   ... every copy_file_range call, the probe included, fails with ENOSYS
+//   fi::refuse(fi::Mechanism::CopyFileRange, 0);     // allowed again
+//
 // Disarmed, each wrapped call pays one relaxed load of a process-wide flag.
 // The plan belongs to the thread that armed it; other threads never see it.
 // Only the descriptor calls of std/src/sys/fd/, the kernel copy calls and
@@ -66,5 +73,18 @@ namespace detail {
     return Verdict{0, len, false};
   return detail::check_slow(op, len);
 }
+
+// The kernel mechanisms a test may refuse.
+enum class Mechanism : u8 { CopyFileRange, Sendfile, Splice, Statx };
+inline constexpr usize MECHANISM_COUNT = 4;
+
+// From now on every call of `m` fails with `error` without reaching the
+// kernel (0: calls go through again). Process-wide.
+void refuse(Mechanism m, int error);
+// The errno a call of `m` must fail with, or 0; counts the call.
+[[nodiscard]] int refused(Mechanism m);
+// How many calls of `m` were made (refused or not) since the last reset.
+[[nodiscard]] u64 calls(Mechanism m);
+void reset_calls();
 
 } // namespace velk::std::sys::fault_injection

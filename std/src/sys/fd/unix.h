@@ -15,6 +15,7 @@
 #include "std/src/io/io_slice.h"
 #include "std/src/io/protocols.h"
 #include "std/src/os/fd/owned.h"
+#include "std/src/sys/pal/unix/kernel_copy.h"
 
 namespace velk::std::sys::fd::unix {
 
@@ -76,6 +77,11 @@ public:
   // A close-on-exec duplicate at 3 or above.
   [[nodiscard]] VELK_EXPORT io::Result<FileDesc> duplicate() const;
   [[nodiscard]] io::Result<FileDesc> try_clone() const { return duplicate(); }
+
+  // For io::copy: the descriptor's attributes (statx or fstat64).
+  [[nodiscard]] pal::unix::kernel_copy::CopyParams copy_params() const {
+    return {pal::unix::kernel_copy::fd_to_meta(as_raw_fd()), Some(as_raw_fd())};
+  }
 
   [[nodiscard]] BorrowedFd as_fd() const { return owned.as_fd(); }
   [[nodiscard]] RawFd as_raw_fd() const { return owned.as_raw_fd(); }
