@@ -176,6 +176,9 @@ TEST_F(Copy, PipeToSocketBySpliceOrTheLoop) {
 }
 
 TEST_F(Copy, EmptyLookingVirtualFileIsCopiedByReading) {
+  if (VELK_TEST_UNDER_EMULATOR)
+    GTEST_SKIP() << "qemu-user serves /proc/self/cmdline from a regular file "
+                    "that reports its real size";
   int raw = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
   if (raw < 0)
     GTEST_SKIP() << "no /proc";
