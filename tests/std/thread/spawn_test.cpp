@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -252,6 +253,20 @@ TEST(Spawn, AnIdTakenByAReentrantLockIsTheIdOfTheHandle) {
   ASSERT_TRUE(r.is_ok());
   EXPECT_EQ(r.value_ref().first, issued);
   EXPECT_EQ(r.value_ref().second, issued);
+}
+
+TEST(Spawn, AbsurdStackSizeIsAnErrorNotACrash) {
+  std::atomic<int> runs{0};
+  auto r = Builder().stack_size(SIZE_MAX).spawn([&runs] { runs.fetch_add(1); });
+  // No stack that size exists; which call refuses it is the C library's
+  // business, as long as it is refused.
+  EXPECT_TRUE(r.is_err());
+  EXPECT_EQ(runs.load(), 0);
+  // A zero size is raised to the minimum and works.
+  auto z = Builder().stack_size(0).spawn([&runs] { runs.fetch_add(1); });
+  ASSERT_TRUE(z.is_ok());
+  EXPECT_TRUE(std::move(z).take_value().join().is_ok());
+  EXPECT_EQ(runs.load(), 1);
 }
 
 // The calling thread's capture, put back at once: a look that leaves the
