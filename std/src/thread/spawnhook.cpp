@@ -51,7 +51,13 @@ void SpawnHooks::release(SpawnHook *node) {
 }
 
 void ChildSpawnHooks::run() && {
-  hooks_tls::get().with() = static_cast<SpawnHooks &&>(hooks);
+  auto &slot = hooks_tls::get();
+  // An empty list over a slot never used is what the slot holds already;
+  // leaving it alone spares every child without hooks a thread-exit
+  // destructor.
+  if (hooks.front() != nullptr ||
+      slot.current_state() != sys::thread_local_::native::eager::State::Initial)
+    slot.with() = static_cast<SpawnHooks &&>(hooks);
   Vec<ChildHook> callables = static_cast<Vec<ChildHook> &&>(to_run);
   for (ChildHook &callable : callables)
     static_cast<ChildHook &&>(callable).call_once();
