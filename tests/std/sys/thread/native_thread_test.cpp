@@ -10,7 +10,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include <csignal>
+#include <regex>
+
 #include <gtest/gtest.h>
+
+#include "tests/support/child_process.h"
+#include "tests/support/panic_report.h"
 
 #include "alloc/src/fmt.h"
 #include "std/src/io/error.h"
@@ -207,6 +213,22 @@ TEST_F(NativeThread, DroppedHandleDetaches) {
   // A detached thread can no longer be joined: the C library says so.
   EXPECT_EQ(pthread_join(id, nullptr), EINVAL);
   done.store(true);
+}
+
+TEST(NativeThreadDeathTest, APanicEscapingMainEndsTheProcess) {
+  velk_test::ChildResult r =
+      velk_test::run_child("std_sys_thread_unwinding_main");
+  EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+  EXPECT_EQ(r.stdout_text, "main running\n");
+  // The main function's own report, then the start routine's refusal.
+  EXPECT_TRUE(std::regex_match(
+      r.stderr_text,
+      std::regex(velk_test::report_head() + "escaping\n(" +
+                 velk_test::regex_literal(velk_test::BACKTRACE_NOTE) + ")?" +
+                 velk_test::report_head() +
+                 "panic in a function that cannot unwind\n"
+                 "thread caused non-unwinding panic\\. aborting\\.\n")))
+      << r.stderr_text;
 }
 
 } // namespace
