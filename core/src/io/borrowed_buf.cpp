@@ -42,3 +42,18 @@ void BorrowedCursor::append(Slice<const u8> bytes, const panic::Location &loc) {
 }
 
 } // namespace velk::core::io
+
+namespace velk::core::fmt {
+
+Result Debug<io::BorrowedBuf>::fmt(const io::BorrowedBuf &b, Formatter &f) {
+  // FIXME(debug-builders): f.debug_struct("BorrowedBuf").field("init", ...)
+  //     .field("filled", ...).field("capacity", ...).finish()
+  if (f.alternate())
+    return velk::write<"BorrowedBuf {{\n    init: {},\n    filled: {},\n    "
+                       "capacity: {},\n}}">(f, b.init_len(), b.len(),
+                                            b.capacity());
+  return velk::write<"BorrowedBuf {{ init: {}, filled: {}, capacity: {} }}">(
+      f, b.init_len(), b.len(), b.capacity());
+}
+
+} // namespace velk::core::fmt

@@ -15,6 +15,7 @@
 // bytes below `init` are initialised.
 #pragma once
 
+#include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
@@ -173,3 +174,10 @@ constexpr BorrowedCursor BorrowedBuf::unfilled() {
 }
 
 } // namespace velk::core::io
+
+namespace velk::core::fmt {
+// "BorrowedBuf { init: 4, filled: 2, capacity: 8 }".
+template <> struct Debug<io::BorrowedBuf> {
+  VELK_EXPORT static Result fmt(const io::BorrowedBuf &b, Formatter &f);
+};
+} // namespace velk::core::fmt

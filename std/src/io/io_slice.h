@@ -10,6 +10,7 @@
 // (std/src/sys/fd/iovec_layout.cpp).
 #pragma once
 
+#include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
@@ -142,3 +143,13 @@ static_assert(sizeof(IoSlice) == 2 * sizeof(void *) &&
               sizeof(IoSliceMut) == 2 * sizeof(void *));
 
 } // namespace velk::std::io
+
+namespace velk::core::fmt {
+// The byte values as a list, such as "[1, 2, 3]".
+template <> struct Debug<std::io::IoSlice> {
+  VELK_EXPORT static Result fmt(const std::io::IoSlice &s, Formatter &f);
+};
+template <> struct Debug<std::io::IoSliceMut> {
+  VELK_EXPORT static Result fmt(const std::io::IoSliceMut &s, Formatter &f);
+};
+} // namespace velk::core::fmt

@@ -604,3 +604,34 @@ TEST(Util, EmptySinkAndRepeat) {
 }
 
 } // namespace
+
+namespace {
+
+velk::core::fmt::FormattingOptions alternate() {
+  velk::core::fmt::FormattingOptions o;
+  o.alternate(true);
+  return o;
+}
+
+TEST(DebugForms, ViewsAndBuffers) {
+  using velk::core::fmt::Debug;
+  const u8 bytes[] = {1, 2, 3};
+  u8 storage[8] = {};
+  io::BorrowedBuf buf = io::BorrowedBuf::uninit(storage, 8);
+  buf.unfilled().append(Slice<const u8>(bytes, 2));
+  buf.set_init(4);
+  EXPECT_EQ(velk_test::render<Debug>(io::IoSlice(Slice<const u8>(bytes))),
+            "[1, 2, 3]");
+  EXPECT_EQ(velk_test::render<Debug>(io::IoSlice()), "[]");
+  EXPECT_EQ(velk_test::render<Debug>(io::IoSliceMut(Slice<u8>(storage, 2))),
+            "[1, 2]");
+  EXPECT_EQ(velk_test::render<Debug>(io::IoSlice(Slice<const u8>(bytes, 2)),
+                                     alternate()),
+            "[\n    1,\n    2,\n]");
+  EXPECT_EQ(velk_test::render<Debug>(buf),
+            "BorrowedBuf { init: 4, filled: 2, capacity: 8 }");
+  EXPECT_EQ(velk_test::render<Debug>(buf, alternate()),
+            "BorrowedBuf {\n    init: 4,\n    filled: 2,\n    capacity: 8,\n}");
+}
+
+} // namespace

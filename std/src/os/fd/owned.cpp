@@ -2,6 +2,7 @@
 // descriptor calls.
 #include "std/src/os/fd/owned.h"
 
+#include "core/src/fmt/format_args.h"
 #include "core/src/panicking.h"
 #include "std/src/sys/fd/raw.h"
 
@@ -19,3 +20,23 @@ io::Result<OwnedFd> BorrowedFd::try_clone_to_owned() const {
 void OwnedFd::close_raw(RawFd fd) { sys::fd::raw::close(fd); }
 
 } // namespace velk::std::os::fd
+
+namespace velk::core::fmt {
+
+// FIXME(debug-builders): f.debug_struct(name).field("fd", &fd).finish()
+static Result fd_struct(Str name, std::os::fd::RawFd fd, Formatter &f) {
+  if (f.alternate())
+    return velk::write<"{} {{\n    fd: {},\n}}">(f, name, fd);
+  return velk::write<"{} {{ fd: {} }}">(f, name, fd);
+}
+
+Result Debug<std::os::fd::OwnedFd>::fmt(const std::os::fd::OwnedFd &fd,
+                                        Formatter &f) {
+  return fd_struct("OwnedFd", fd.as_raw_fd(), f);
+}
+Result Debug<std::os::fd::BorrowedFd>::fmt(const std::os::fd::BorrowedFd &fd,
+                                           Formatter &f) {
+  return fd_struct("BorrowedFd", fd.as_raw_fd(), f);
+}
+
+} // namespace velk::core::fmt

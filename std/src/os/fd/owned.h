@@ -9,6 +9,7 @@
 // "fd != -1". A moved-from OwnedFd owns nothing and closes nothing.
 #pragma once
 
+#include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
@@ -99,3 +100,14 @@ private:
 };
 
 } // namespace velk::std::os::fd
+
+namespace velk::core::fmt {
+// "OwnedFd { fd: 3 }" and "BorrowedFd { fd: 3 }".
+template <> struct Debug<std::os::fd::OwnedFd> {
+  VELK_EXPORT static Result fmt(const std::os::fd::OwnedFd &fd, Formatter &f);
+};
+template <> struct Debug<std::os::fd::BorrowedFd> {
+  VELK_EXPORT static Result fmt(const std::os::fd::BorrowedFd &fd,
+                                Formatter &f);
+};
+} // namespace velk::core::fmt

@@ -9,6 +9,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "core/src/fmt/format_args.h"
 #include "std/src/sys/fault_injection/fault_injection.h"
 #include "std/src/sys/fd/raw.h"
 #include "std/src/sys/pal/unix/cvt.h"
@@ -190,3 +191,18 @@ std::io::Result<FileDesc> FileDesc::duplicate() const {
 
 } // namespace unix
 } // namespace velk::std::sys::fd
+
+namespace velk::core::fmt {
+
+Result
+Debug<std::sys::fd::unix::FileDesc>::fmt(const std::sys::fd::unix::FileDesc &fd,
+                                         Formatter &f) {
+  // FIXME(debug-builders): f.debug_tuple("FileDesc").field(&owned).finish()
+  if (f.alternate())
+    return velk::write<
+        "FileDesc(\n    OwnedFd {{\n        fd: {},\n    }},\n)">(
+        f, fd.as_raw_fd());
+  return velk::write<"FileDesc(OwnedFd {{ fd: {} }})">(f, fd.as_raw_fd());
+}
+
+} // namespace velk::core::fmt

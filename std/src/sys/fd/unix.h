@@ -8,6 +8,7 @@
 //   VELK_TRY(fd.write_all(bytes));               // retries EINTR, short writes
 #pragma once
 
+#include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "core/src/slice/slice.h"
@@ -93,3 +94,11 @@ private:
 };
 
 } // namespace velk::std::sys::fd::unix
+
+namespace velk::core::fmt {
+// "FileDesc(OwnedFd { fd: 3 })".
+template <> struct Debug<std::sys::fd::unix::FileDesc> {
+  VELK_EXPORT static Result fmt(const std::sys::fd::unix::FileDesc &fd,
+                                Formatter &f);
+};
+} // namespace velk::core::fmt

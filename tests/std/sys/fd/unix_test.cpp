@@ -14,6 +14,7 @@
 #include "std/src/os/fd/owned.h"
 #include "std/src/sys/fd/unix.h"
 #include "tests/support/catch_panic.h"
+#include "tests/support/fmt_render.h"
 #include "tests/support/io_script.h"
 
 namespace {
@@ -175,6 +176,30 @@ TEST(Pipe, EndsAreCloseOnExecReadEndFirstAndCloneAboveTwo) {
   auto n = p.reader.read_to_end(v);
   ASSERT_TRUE(n.is_ok());
   EXPECT_EQ(io_script::to_string(v.as_slice()), "via clone|direct");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DebugForms, Descriptors) {
+  using velk::core::fmt::Debug;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  OwnedFd owned = OwnedFd::from_raw_fd(fds[0]);
+  FileDesc desc = FileDesc::from_raw_fd(fds[1]);
+  std::string r = std::to_string(fds[0]), w = std::to_string(fds[1]);
+  velk::core::fmt::FormattingOptions alt;
+  alt.alternate(true);
+  EXPECT_EQ(velk_test::render<Debug>(owned), "OwnedFd { fd: " + r + " }");
+  EXPECT_EQ(velk_test::render<Debug>(owned.as_fd()),
+            "BorrowedFd { fd: " + r + " }");
+  EXPECT_EQ(velk_test::render<Debug>(owned, alt),
+            "OwnedFd {\n    fd: " + r + ",\n}");
+  EXPECT_EQ(velk_test::render<Debug>(desc),
+            "FileDesc(OwnedFd { fd: " + w + " })");
+  EXPECT_EQ(velk_test::render<Debug>(desc, alt),
+            "FileDesc(\n    OwnedFd {\n        fd: " + w + ",\n    },\n)");
 }
 
 } // namespace
