@@ -43,6 +43,7 @@ set(VELK_PUBLIC_HEADERS
   alloc/src/vec/vec.h
   std/src/alloc.h
   std/src/io/error.h
+  std/src/panic/abort_on_unwind.h
   std/src/panic/catch_unwind.h
   std/src/process.h
   std/src/rt/entry.h
