@@ -19,6 +19,11 @@ namespace velk::core::str::converts {
 [[nodiscard]] inline Result<Str, Utf8Error> from_utf8(Slice<const u8> bytes) {
   return Str::from_utf8(bytes);
 }
+// The same over bytes that may be changed, as a view that changes them
+// (`StrMut::from_utf8_mut` is the same).
+[[nodiscard]] inline Result<StrMut, Utf8Error> from_utf8_mut(Slice<u8> bytes) {
+  return StrMut::from_utf8_mut(bytes);
+}
 
 } // namespace velk::core::str::converts
 

@@ -5,6 +5,7 @@
 //   greeting == Str("hello"); // true
 //   Str arg(argv[1]);         // from a pointer: explicit, never null
 //   Str::from_utf8(bytes);    // Ok(view) or Err(Utf8Error): checked
+//   StrMut::from_utf8_mut(buf).value_ref().make_ascii_uppercase();
 //   greeting.slice(1, 3);     // "el"; panics off a character boundary
 #pragma once
 
@@ -204,8 +205,55 @@ private:
 
 static_assert(sizeof(Str) == 2 * sizeof(usize));
 
+// Borrowed UTF-8 text that may be changed in place, by operations that keep
+// it valid UTF-8; it converts to Str like a mutable slice to a shared one.
+// As for a slice, the view's own constness does not reach the text.
+// Layout: pointer, then length, as Str.
+class StrMut {
+public:
+  static constexpr StrMut from_utf8_unchecked_mut(slice::Slice<u8> bytes) {
+    return StrMut(cxx::bit_cast<char *>(bytes.as_ptr()), bytes.len());
+  }
+  // The bytes as changeable text when they are valid UTF-8, otherwise where
+  // and how they are not.
+  [[nodiscard]] static Result<StrMut, Utf8Error>
+  from_utf8_mut(slice::Slice<u8> bytes) {
+    Result<Unit, Utf8Error> r = validations::run_utf8_validation(bytes);
+    if (r.is_err())
+      return Err(r.error_ref());
+    return Ok(from_utf8_unchecked_mut(bytes));
+  }
+
+  [[nodiscard]] constexpr char *as_mut_ptr() const { return ptr; }
+  [[nodiscard]] constexpr usize len() const { return length; }
+  [[nodiscard]] constexpr bool is_empty() const { return length == 0; }
+  [[nodiscard]] constexpr Str as_str() const { return Str(ptr, length); }
+  // NOLINTNEXTLINE: implicit, as a mutable view converts to a shared one.
+  constexpr operator Str() const { return as_str(); }
+
+  // Turns a-z into A-Z (A-Z into a-z), leaving every other byte as it is;
+  // a byte of a multi-byte character is never an ASCII letter.
+  constexpr void make_ascii_uppercase() const { flip_ascii_case('a', 'z'); }
+  constexpr void make_ascii_lowercase() const { flip_ascii_case('A', 'Z'); }
+
+private:
+  constexpr StrMut(char *s, usize len) : ptr(s), length(len) {}
+
+  constexpr void flip_ascii_case(char first, char last) const {
+    for (usize i = 0; i < length; ++i)
+      if (ptr[i] >= first && ptr[i] <= last)
+        ptr[i] = static_cast<char>(ptr[i] ^ 0x20);
+  }
+
+  char *ptr;
+  usize length;
+};
+
+static_assert(sizeof(StrMut) == 2 * sizeof(usize));
+
 } // namespace velk::core::str
 
 namespace velk {
 using core::str::Str;
+using core::str::StrMut;
 } // namespace velk

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <regex>
+#include <string>
 #include <type_traits>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,36 @@ TEST(Str, LengthFromArraysAndPointers) {
   EXPECT_EQ(velk::Str(NO_NUL).as_ptr(), NO_NUL);
   constexpr velk::Str at_compile_time = "compile";
   static_assert(at_compile_time.len() == 7);
+}
+
+TEST(StrMut, ChangesAsciiCaseInPlaceAndLeavesOtherCharacters) {
+  // Every ASCII byte, then characters whose encodings hold bytes that
+  // would be letters with their top bit cleared (0xC3 0xA9 is 'é', 0xC3
+  // 0x89 'É'; 0xE2 0x80 0x8B a zero-width space).
+  std::string text;
+  for (int b = 0; b < 0x80; ++b)
+    text += static_cast<char>(b);
+  text += "\xC3\xA9\xC3\x89\xE2\x80\x8B";
+  std::string upper = text, lower = text;
+  for (char &c : upper)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  for (char &c : lower)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  std::string buf = text;
+  auto view = velk::StrMut::from_utf8_mut(velk::core::slice::Slice<velk::u8>(
+      reinterpret_cast<velk::u8 *>(buf.data()), buf.size()));
+  ASSERT_TRUE(view.is_ok());
+  const velk::StrMut s = view.value_ref();
+  s.make_ascii_uppercase();
+  EXPECT_EQ(buf, upper);
+  s.make_ascii_lowercase();
+  EXPECT_EQ(buf, lower);
+  // The shared view sees the same bytes.
+  velk::Str shared = s;
+  EXPECT_EQ(shared.as_ptr(), buf.data());
+  EXPECT_EQ(shared.len(), buf.size());
 }
 
 TEST(Str, NullPointerPanics) {

@@ -105,6 +105,12 @@ TEST(Utf8Validation, ReportsWhereAndHowLongTheBadSequenceIs) {
       ASSERT_TRUE(r.error_ref().error_len.is_some());
       EXPECT_EQ(*r.error_ref().error_len, c.error_len);
     }
+    // The changeable view refuses the same bytes the same way.
+    std::vector<uint8_t> copy(p, p + c.len);
+    auto m = velk::core::str::converts::from_utf8_mut(
+        Slice<u8>(copy.data(), copy.size()));
+    ASSERT_TRUE(m.is_err());
+    EXPECT_EQ(m.error_ref(), r.error_ref());
   }
   std::vector<uint8_t> ascii(100, 'x');
   ascii.push_back(0xFF);
@@ -121,6 +127,14 @@ TEST(Utf8Validation, ValidInputGivesTheSameBytesAsText) {
   ASSERT_TRUE(r.is_ok());
   EXPECT_EQ(r.value_ref().as_ptr(), text);
   EXPECT_EQ(r.value_ref().len(), sizeof text - 1);
+  char changeable[sizeof text];
+  std::memcpy(changeable, text, sizeof text);
+  auto m = velk::StrMut::from_utf8_mut(
+      Slice<u8>(reinterpret_cast<u8 *>(changeable), sizeof text - 1));
+  ASSERT_TRUE(m.is_ok());
+  EXPECT_EQ(m.value_ref().as_mut_ptr(), changeable);
+  EXPECT_EQ(m.value_ref().len(), sizeof text - 1);
+  EXPECT_EQ(velk::Str(m.value_ref()), r.value_ref());
 }
 
 TEST(Utf8Error, DisplaysLengthAndIndex) {
