@@ -19,9 +19,9 @@
 // the precision, then the value. Every argument must be used.
 #pragma once
 
-#include "core/src/char/char.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/primitive.h"
+#include "core/src/str/validations.h"
 
 namespace velk::core::fmt {
 
@@ -210,21 +210,17 @@ private:
   [[nodiscard]] constexpr Decoded decode_at(usize i) const {
     if (i >= len)
       return {0, 0};
-    u8 b = static_cast<u8>(src[i]);
-    usize n = b < 0x80 ? 1 : b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    if (n == 0 || b >= 0xF5 || i + n > len)
+    usize taken = 0;
+    usize n = str::validations::sequence_width(src + i, len - i, &taken);
+    if (n == 0)
       return {0, 0};
-    u32 v = n == 1 ? b : n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 7u);
-    for (usize k = 1; k < n; ++k) {
-      u8 cont = static_cast<u8>(src[i + k]);
-      if ((cont & 0xC0) != 0x80)
-        return {0, 0};
-      v = (v << 6) | (cont & 0x3Fu);
-    }
-    u32 min_for_len = n == 1 ? 0 : n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
-    if (v < min_for_len || !char_::is_scalar_value(v))
-      return {0, 0};
-    return {v, n};
+    // The decoder reads bytes; a character pointer cannot become a byte
+    // pointer in a constant evaluation, so the sequence is copied.
+    u8 bytes[4] = {};
+    for (usize k = 0; k < n; ++k)
+      bytes[k] = static_cast<u8>(src[i + k]);
+    str::validations::ByteIter it{bytes, bytes + n};
+    return {*str::validations::next_code_point(it), n};
   }
 
   [[nodiscard]] static constexpr bool is_align(char c) {

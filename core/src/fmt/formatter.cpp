@@ -32,8 +32,7 @@ static Prefix char_prefix(Str s, usize max_chars) {
   usize i = 0;
   usize taken = 0;
   while (taken < max_chars && i < s.len()) {
-    u8 b = s.byte(i);
-    i += b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    i += str::validations::char_width_in_text(s.byte(i));
     ++taken;
   }
   return Prefix{i < s.len() ? i : s.len(), taken};

@@ -6,33 +6,6 @@
 
 namespace velk::core::str::lossy {
 
-using validations::is_continuation_byte;
-
-// The byte at k, or 0 past the end: 0 never continues a sequence.
-static u8 byte_or_zero(const u8 *p, usize n, usize k) {
-  return k < n ? p[k] : u8{0};
-}
-
-// The length of the valid sequence at p[i], or 0 when there is none; then
-// *taken is the number of bytes accepted before the check failed, at least
-// the lead byte.
-static usize sequence_at(const u8 *p, usize n, usize i, usize *taken) {
-  u8 lead = p[i];
-  *taken = 1;
-  usize width = validations::utf8_char_width(lead);
-  if (width <= 1)
-    return width;
-  for (usize k = 1; k < width; ++k) {
-    u8 b = byte_or_zero(p, n, i + k);
-    bool ok = k == 1 && width > 2 ? validations::valid_second_byte(lead, b)
-                                  : is_continuation_byte(b);
-    if (!ok)
-      return 0;
-    *taken = k + 1;
-  }
-  return width;
-}
-
 Option<Utf8Chunk> Utf8Chunks::next() {
   if (source.is_empty())
     return None;
@@ -42,7 +15,8 @@ Option<Utf8Chunk> Utf8Chunks::next() {
   usize consumed = n;
   while (valid_up_to < n) {
     usize taken;
-    usize len = sequence_at(p, n, valid_up_to, &taken);
+    usize len =
+        validations::sequence_width(p + valid_up_to, n - valid_up_to, &taken);
     if (len == 0) {
       consumed = valid_up_to + taken;
       break;

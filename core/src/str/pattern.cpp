@@ -16,6 +16,7 @@
 
 #include "core/src/slice/byte_lanes.h"
 #include "core/src/slice/memchr.h"
+#include "core/src/str/validations.h"
 
 namespace velk::core::str::pattern {
 
@@ -261,7 +262,7 @@ SearchStep StrSearcher::empty_next() {
     is_finished = true;
     return {StepKind::Done, 0, 0};
   }
-  position += utf8_char_width(hay.byte(pos));
+  position += validations::char_width_in_text(hay.byte(pos));
   return {StepKind::Reject, pos, position};
 }
 

@@ -35,18 +35,6 @@ struct MatchRange {
   friend constexpr bool operator==(MatchRange, MatchRange) = default;
 };
 
-// The bytes a UTF-8 sequence takes, from its first byte: 1 for ASCII (and,
-// defensively, for a stray continuation byte), else 2 to 4.
-[[nodiscard]] constexpr usize utf8_char_width(u8 first) {
-  if (first < 0xC0)
-    return 1;
-  if (first < 0xE0)
-    return 2;
-  if (first < 0xF0)
-    return 3;
-  return 4;
-}
-
 // Substring search by the Two-Way algorithm (Crochemore and Perrin): linear
 // time, constant space, whatever the needle and haystack.
 class StrSearcher {

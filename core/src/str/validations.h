@@ -53,6 +53,38 @@ namespace velk::core::str::validations {
   return (b & 0xC0) == 0x80;
 }
 
+// The bytes of the character that starts with `lead` in valid UTF-8. A byte
+// that starts no character counts as one, so that a walk over bytes that
+// are not valid after all still moves on.
+[[nodiscard]] constexpr usize char_width_in_text(u8 lead) {
+  usize width = utf8_char_width(lead);
+  return width == 0 ? 1 : width;
+}
+
+// Validation's rules for the one sequence that starts at p[0] of the n bytes
+// at p (n > 0), bytes past n reading as 0, which continues no sequence: its
+// width when it is valid, else 0 and then `*taken` is the number of bytes
+// accepted before the check failed (the lead byte at least). `Byte` is char
+// or u8, so that constant evaluation can check the text of a literal.
+template <class Byte>
+[[nodiscard]] constexpr usize sequence_width(const Byte *p, usize n,
+                                             usize *taken) {
+  u8 lead = static_cast<u8>(p[0]);
+  *taken = 1;
+  usize width = utf8_char_width(lead);
+  if (width <= 1)
+    return width;
+  for (usize k = 1; k < width; ++k) {
+    u8 b = k < n ? static_cast<u8>(p[k]) : u8{0};
+    bool ok = k == 1 && width > 2 ? valid_second_byte(lead, b)
+                                  : is_continuation_byte(b);
+    if (!ok)
+      return 0;
+    *taken = k + 1;
+  }
+  return width;
+}
+
 // Ok when `bytes` are valid UTF-8, otherwise where and how they stop being.
 // Never panics.
 [[nodiscard]] VELK_EXPORT Result<Unit, Utf8Error>
