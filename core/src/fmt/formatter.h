@@ -395,6 +395,13 @@ struct FormattedParts {
   [[nodiscard]] VELK_EXPORT Option<usize> write(Slice<u8> out) const;
 };
 
+class DebugStruct;
+class DebugTuple;
+class DebugList;
+class DebugSet;
+class DebugMap;
+struct DebugValue;
+
 // The sink and the options of the current placeholder, handed to every
 // formatting function. Does not own its sink. Implements the sink interface
 // itself, so `Write::from(f)` borrows it as a `Write`.
@@ -464,6 +471,53 @@ public:
     return None;
   }
 
+  // The debug builders (core/src/fmt/builders.h). `debug_struct` and
+  // `debug_tuple` write `name`; the others their opening bracket.
+  [[nodiscard]] DebugStruct debug_struct(Str name);
+  [[nodiscard]] DebugTuple debug_tuple(Str name);
+  [[nodiscard]] DebugList debug_list();
+  [[nodiscard]] DebugSet debug_set();
+  [[nodiscard]] DebugMap debug_map();
+
+  // A struct built, fed field by field and finished in one call.
+  template <class T1>
+  Result debug_struct_field1_finish(Str name, Str n1, const T1 &v1);
+  template <class T1, class T2>
+  Result debug_struct_field2_finish(Str name, Str n1, const T1 &v1, Str n2,
+                                    const T2 &v2);
+  template <class T1, class T2, class T3>
+  Result debug_struct_field3_finish(Str name, Str n1, const T1 &v1, Str n2,
+                                    const T2 &v2, Str n3, const T3 &v3);
+  template <class T1, class T2, class T3, class T4>
+  Result debug_struct_field4_finish(Str name, Str n1, const T1 &v1, Str n2,
+                                    const T2 &v2, Str n3, const T3 &v3, Str n4,
+                                    const T4 &v4);
+  template <class T1, class T2, class T3, class T4, class T5>
+  Result debug_struct_field5_finish(Str name, Str n1, const T1 &v1, Str n2,
+                                    const T2 &v2, Str n3, const T3 &v3, Str n4,
+                                    const T4 &v4, Str n5, const T5 &v5);
+  // As the above for any number of fields. `names` and `values` must have
+  // the same length; an equality assertion panics otherwise.
+  VELK_EXPORT Result debug_struct_fields_finish(Str name,
+                                                Slice<const Str> names,
+                                                Slice<const DebugValue> values);
+
+  // A tuple built, fed field by field and finished in one call.
+  template <class T1> Result debug_tuple_field1_finish(Str name, const T1 &v1);
+  template <class T1, class T2>
+  Result debug_tuple_field2_finish(Str name, const T1 &v1, const T2 &v2);
+  template <class T1, class T2, class T3>
+  Result debug_tuple_field3_finish(Str name, const T1 &v1, const T2 &v2,
+                                   const T3 &v3);
+  template <class T1, class T2, class T3, class T4>
+  Result debug_tuple_field4_finish(Str name, const T1 &v1, const T2 &v2,
+                                   const T3 &v3, const T4 &v4);
+  template <class T1, class T2, class T3, class T4, class T5>
+  Result debug_tuple_field5_finish(Str name, const T1 &v1, const T2 &v2,
+                                   const T3 &v3, const T4 &v4, const T5 &v5);
+  VELK_EXPORT Result debug_tuple_fields_finish(Str name,
+                                               Slice<const DebugValue> values);
+
   [[nodiscard]] constexpr const FormattingOptions &options() const {
     return opts;
   }
@@ -522,3 +576,7 @@ template <> struct Debug<Error> {
 };
 
 } // namespace velk::core::fmt
+
+// The builders complete the declarations above; every user of a formatter
+// can build debug forms.
+#include "core/src/fmt/builders.h"
