@@ -41,6 +41,7 @@
 #include "core/src/cxx/concepts.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/cxx/utility.h"
+#include "core/src/fmt/debug_forms.h"
 #include "core/src/fmt/float.h"
 #include "core/src/fmt/format_string.h"
 #include "core/src/fmt/formatter.h"
