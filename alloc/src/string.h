@@ -18,6 +18,7 @@
 #include "core/src/char/char.h"
 #include "core/src/cxx/utility.h"
 #include "core/src/fmt/formatter.h"
+#include "core/src/fmt/text.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
@@ -195,6 +196,15 @@ String::try_with_capacity(usize capacity) {
 }
 
 } // namespace velk::alloc::string
+
+namespace velk::core::fmt {
+// The text as a quoted, escaped string view.
+template <> struct Debug<alloc::string::String> {
+  static Result fmt(const alloc::string::String &s, Formatter &f) {
+    return Debug<Str>::fmt(s.as_str(), f);
+  }
+};
+} // namespace velk::core::fmt
 
 namespace velk::core::fmt {
 

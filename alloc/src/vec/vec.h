@@ -33,6 +33,8 @@
 #include "core/src/cxx/new.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/cxx/utility.h"
+#include "core/src/fmt/builders.h"
+#include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/macros/hardened.h"
 #include "core/src/marker/relocate.h"
@@ -519,6 +521,15 @@ private:
 };
 
 } // namespace velk::alloc::vec
+
+namespace velk::core::fmt {
+// A list with one entry per element.
+template <class T> struct Debug<alloc::vec::Vec<T>> {
+  static Result fmt(const alloc::vec::Vec<T> &v, Formatter &f) {
+    return f.debug_list().entries(v.as_slice()).finish();
+  }
+};
+} // namespace velk::core::fmt
 
 namespace velk {
 using alloc::vec::Vec;

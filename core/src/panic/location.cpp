@@ -17,17 +17,8 @@ Result Display<panic::Location>::fmt(const panic::Location &loc, Formatter &f) {
 }
 
 Result Debug<panic::Location>::fmt(const panic::Location &loc, Formatter &f) {
-  // FIXME(debug-builders): f.debug_struct("Location").field("file", ...)
-  //     .field("line", ...).field("column", ...).finish()
-  if (f.alternate()) {
-    VELK_TRY(f.write_str("Location {\n    file: "));
-    VELK_TRY(Debug<Str>::fmt(file_of(loc), f));
-    return velk::write<",\n    line: {},\n    column: {},\n}}">(f, loc.line,
-                                                                loc.col);
-  }
-  VELK_TRY(f.write_str("Location { file: "));
-  VELK_TRY(Debug<Str>::fmt(file_of(loc), f));
-  return velk::write<", line: {}, column: {} }}">(f, loc.line, loc.col);
+  return f.debug_struct_field3_finish("Location", "file", file_of(loc), "line",
+                                      loc.line, "column", loc.col);
 }
 
 } // namespace velk::core::fmt

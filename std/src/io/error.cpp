@@ -193,4 +193,49 @@ Result Display<std::io::error::Error>::fmt(const std::io::error::Error &e,
   __builtin_unreachable();
 }
 
+// The error object's own debug form; an object without one shows its
+// display text, which is all that is known of it.
+static Result debug_object(std::io::error::ErrorRef object, Formatter &f) {
+  Option<rt::FormatFn> fn = object.debug_fn();
+  if (fn.is_none())
+    return object.display(f);
+  return (*fn)(object.object, f);
+}
+
+// The C library's text for `code` as a quoted string.
+static Result debug_os_message(std::io::error::RawOsError code, Formatter &f) {
+  namespace os = std::sys::pal::unix::os;
+  os::ErrorTextBuffer buf;
+  Slice<const u8> bytes = os::error_bytes(code, buf);
+  alloc::borrow::CowStr text = alloc::string::String::from_utf8_lossy(bytes);
+  return Debug<Str>::fmt(text.as_str(), f);
+}
+
+Result Debug<std::io::error::Error>::fmt(const std::io::error::Error &e,
+                                         Formatter &f) {
+  ErrorData d = e.data();
+  switch (d.tag) {
+  case ErrorData::Tag::SimpleMessage:
+    return f.debug_struct_field2_finish("Error", "kind", d.simple_message->kind,
+                                        "message", d.simple_message->message);
+  case ErrorData::Tag::Custom: {
+    std::io::error::ErrorRef object = d.custom->error.as_ref();
+    auto error = [object](Formatter &g) { return debug_object(object, g); };
+    return f.debug_struct_field2_finish("Custom", "kind", d.custom->kind,
+                                        "error", DebugValue::from_fn(error));
+  }
+  case ErrorData::Tag::Os: {
+    std::io::error::RawOsError code = d.code;
+    auto message = [code](Formatter &g) { return debug_os_message(code, g); };
+    return f.debug_struct_field3_finish(
+        "Os", "code", code, "kind",
+        std::sys::pal::unix::decode_error_kind(code), "message",
+        DebugValue::from_fn(message));
+  }
+  case ErrorData::Tag::Simple:
+    return f.debug_tuple_field1_finish("Kind", d.kind);
+  }
+  __builtin_unreachable();
+}
+
 } // namespace velk::core::fmt

@@ -330,4 +330,12 @@ template <> struct Display<std::io::error::Error> {
   VELK_EXPORT static Result fmt(const std::io::error::Error &e, Formatter &f);
 };
 
+// By representation: 'Error { kind: K, message: "..." }' for a constant
+// error, 'Custom { kind: K, error: ... }' with the object's debug form,
+// 'Os { code: N, kind: K, message: "..." }' with the C library's text, and
+// 'Kind(K)' for a bare kind.
+template <> struct Debug<std::io::error::Error> {
+  VELK_EXPORT static Result fmt(const std::io::error::Error &e, Formatter &f);
+};
+
 } // namespace velk::core::fmt

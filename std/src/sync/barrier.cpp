@@ -1,6 +1,8 @@
 // Waiting at a barrier, and its debug forms.
 #include "std/src/sync/barrier.h"
 
+#include "core/src/fmt/text.h"
+
 namespace velk::std::sync::barrier {
 
 BarrierWaitResult Barrier::wait() {
@@ -29,25 +31,13 @@ namespace velk::core::fmt {
 Result
 Debug<std::sync::barrier::Barrier>::fmt(const std::sync::barrier::Barrier &,
                                         Formatter &f) {
-  // FIXME(debug-builders): f.debug_struct("Barrier").finish_non_exhaustive()
-  return f.write_str("Barrier { .. }");
+  return f.debug_struct("Barrier").finish_non_exhaustive();
 }
 
-// Written out as the struct builder would produce it, the value formatted
-// with the caller's options like any field.
 Result Debug<std::sync::barrier::BarrierWaitResult>::fmt(
     const std::sync::barrier::BarrierWaitResult &r, Formatter &f) {
-  // FIXME(debug-builders): f.debug_struct("BarrierWaitResult")
-  //     .field("is_leader", r.is_leader()).finish()
-  Str value = r.is_leader() ? Str("true") : Str("false");
-  if (f.alternate()) {
-    VELK_TRY(f.write_str("BarrierWaitResult {\n    is_leader: "));
-    VELK_TRY(f.pad(value));
-    return f.write_str(",\n}");
-  }
-  VELK_TRY(f.write_str("BarrierWaitResult { is_leader: "));
-  VELK_TRY(f.pad(value));
-  return f.write_str(" }");
+  return f.debug_struct_field1_finish("BarrierWaitResult", "is_leader",
+                                      r.is_leader());
 }
 
 } // namespace velk::core::fmt

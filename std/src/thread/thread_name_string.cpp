@@ -23,22 +23,10 @@ struct NulError {
 
 namespace velk::core::fmt {
 
-// The tuple form "NulError(3, [97, 98, 99, 0])", with the caller's options
-// applied to every number. Only the panic below formats it, always with
-// "{:?}", so the indented alternate form is left to the tuple builder.
+// The tuple form "NulError(3, [97, 98, 99, 0])".
 template <> struct Debug<std::thread::NulError> {
   static Result fmt(const std::thread::NulError &e, Formatter &f) {
-    // FIXME(debug-builders): f.debug_tuple("NulError").field(&e.position)
-    //     .field(&e.bytes).finish()
-    VELK_TRY(f.write_str("NulError("));
-    VELK_TRY(Debug<usize>::fmt(e.position, f));
-    VELK_TRY(f.write_str(", ["));
-    for (usize i = 0; i < e.bytes.len(); ++i) {
-      if (i != 0)
-        VELK_TRY(f.write_str(", "));
-      VELK_TRY(Debug<u8>::fmt(e.bytes.get_unchecked(i), f));
-    }
-    return f.write_str("])");
+    return f.debug_tuple_field2_finish("NulError", e.position, e.bytes);
   }
 };
 

@@ -6,8 +6,7 @@ namespace velk::core::fmt {
 // The notification counter means nothing to a reader, so no field is shown.
 Result Debug<std::sync::poison::condvar::Condvar>::fmt(
     const std::sync::poison::condvar::Condvar &, Formatter &f) {
-  // FIXME(debug-builders): f.debug_struct("Condvar").finish_non_exhaustive()
-  return f.write_str("Condvar { .. }");
+  return f.debug_struct("Condvar").finish_non_exhaustive();
 }
 
 } // namespace velk::core::fmt
