@@ -43,8 +43,14 @@ set(VELK_WARNINGS
   -Wnon-virtual-dtor -Wimplicit-fallthrough -Wmissing-declarations -Wvla
   -Wwrite-strings -Wpointer-arith -Wformat=2)
 
+# The library's thread-locals use the initial-exec model: the shared object
+# is loaded with the program (or its few bytes of thread-local data fit the
+# loader's reserve for objects opened later), so an access is one load at
+# a fixed offset from the thread pointer, instead of a call into the loader
+# that also has to be bound at the first access of every program.
 set(VELK_LIB_COPTS
   -fPIC -fexceptions -fno-rtti -fvisibility=hidden -fvisibility-inlines-hidden
+  -ftls-model=initial-exec
   ${VELK_WARNINGS})
 
 set(VELK_TEST_COPTS -Wall -Wextra -Werror -Wno-missing-field-initializers)

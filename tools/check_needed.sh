@@ -10,7 +10,8 @@ set -uo pipefail
 readelf=$1 so=$2
 
 # Allowed libraries, one regular expression per line with the reason.
-#   the C library, and the dynamic loader for __tls_get_addr;
+#   the C library, and its dynamic loader (for __tls_get_addr, which
+#   thread-locals of the general-dynamic model would call);
 #   the GCC unwinder: panics unwind through it.
 allowed_libs='^libc\.so\.6$
 ^ld-linux-(x86-64|aarch64)\.so\.[0-9]+$

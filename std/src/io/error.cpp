@@ -17,9 +17,12 @@ namespace velk::std::io::error {
 using repr_bitpacked::ErrorData;
 
 namespace {
+// The texts in place rather than behind pointers: a table of pointers is
+// relocated by the dynamic loader at every start of every program, for
+// texts that only an error message needs.
 struct KindText {
-  Str name;
-  Str description;
+  char name[23];
+  char description[57];
 };
 } // namespace
 
@@ -72,11 +75,12 @@ static constexpr KindText KIND_TEXTS[ERROR_KIND_COUNT] = {
 static_assert(static_cast<u8>(ErrorKind::Uncategorized) + 1 ==
               ERROR_KIND_COUNT);
 
+// The array constructor of Str stops at the first NUL.
 Str as_str(ErrorKind kind) {
-  return KIND_TEXTS[static_cast<u8>(kind)].description;
+  return Str(KIND_TEXTS[static_cast<u8>(kind)].description);
 }
 
-Str name(ErrorKind kind) { return KIND_TEXTS[static_cast<u8>(kind)].name; }
+Str name(ErrorKind kind) { return Str(KIND_TEXTS[static_cast<u8>(kind)].name); }
 
 Error::Error(ErrorKind kind, Str message)
     : Error(kind, alloc::string::String::from(message)) {}
