@@ -51,7 +51,10 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *input, size_t len) {
   usize chunk = 1 + velk_fuzz::read_le(input, len, 0, 1) % 16;
   u8 delim = static_cast<u8>(velk_fuzz::read_le(input, len, 1, 1));
-  const u8 *data = len > 2 ? input + 2 : input;
+  // A valid pointer even for an empty stream: the C string functions below
+  // take none other.
+  static const u8 NO_BYTES[1] = {0};
+  const u8 *data = len > 2 ? input + 2 : NO_BYTES;
   usize size = len > 2 ? len - 2 : 0;
 
   {
