@@ -2,6 +2,8 @@
 #include "std/src/time.h"
 
 #include "core/src/fmt/formatter.h"
+#include "core/src/fmt/num.h"
+#include "core/src/time.h"
 
 namespace velk::std::time {
 
@@ -93,6 +95,28 @@ Result
 Display<std::time::SystemTimeError>::fmt(const std::time::SystemTimeError &,
                                          Formatter &f) {
   return f.write_str("second time provided was later than self");
+}
+
+Result
+Debug<std::time::SystemTimeError>::fmt(const std::time::SystemTimeError &e,
+                                       Formatter &f) {
+  return f.debug_tuple_field1_finish("SystemTimeError", e.duration());
+}
+
+static Result debug_timespec(Str name, const std::sys::pal::time::Timespec &t,
+                             Formatter &f) {
+  return f.debug_struct_field2_finish(name, "tv_sec", t.tv_sec, "tv_nsec",
+                                      t.tv_nsec.as_inner());
+}
+
+Result Debug<std::time::Instant>::fmt(const std::time::Instant &t,
+                                      Formatter &f) {
+  return debug_timespec("Instant", t.as_inner().t, f);
+}
+
+Result Debug<std::time::SystemTime>::fmt(const std::time::SystemTime &t,
+                                         Formatter &f) {
+  return debug_timespec("SystemTime", t.as_inner().t, f);
 }
 
 } // namespace velk::core::fmt

@@ -165,5 +165,18 @@ template <> struct Display<std::time::SystemTimeError> {
   VELK_EXPORT static Result fmt(const std::time::SystemTimeError &e,
                                 Formatter &f);
 };
+// 'SystemTimeError(1.5s)': the amount by which the argument was later.
+template <> struct Debug<std::time::SystemTimeError> {
+  VELK_EXPORT static Result fmt(const std::time::SystemTimeError &e,
+                                Formatter &f);
+};
+// 'Instant { tv_sec: 12, tv_nsec: 345 }', the clock's reading.
+template <> struct Debug<std::time::Instant> {
+  VELK_EXPORT static Result fmt(const std::time::Instant &t, Formatter &f);
+};
+// 'SystemTime { tv_sec: 12, tv_nsec: 345 }', seconds since the epoch.
+template <> struct Debug<std::time::SystemTime> {
+  VELK_EXPORT static Result fmt(const std::time::SystemTime &t, Formatter &f);
+};
 
 } // namespace velk::core::fmt

@@ -74,6 +74,17 @@ template <> struct Display<alloc::alloc::TryReserveError> {
   VELK_EXPORT static Result fmt(const alloc::alloc::TryReserveError &e,
                                 Formatter &f);
 };
+// "AllocError".
+template <> struct Debug<alloc::alloc::AllocError> {
+  VELK_EXPORT static Result fmt(const alloc::alloc::AllocError &e,
+                                Formatter &f);
+};
+// 'TryReserveError { kind: CapacityOverflow }', or with the refused request
+// 'TryReserveError { kind: AllocError { layout: Layout { .. }, .. } }'.
+template <> struct Debug<alloc::alloc::TryReserveError> {
+  VELK_EXPORT static Result fmt(const alloc::alloc::TryReserveError &e,
+                                Formatter &f);
+};
 } // namespace velk::core::fmt
 
 namespace velk::alloc::collections {

@@ -107,4 +107,8 @@ template <> struct Debug<alloc::alloc::LayoutError> {
   VELK_EXPORT static Result fmt(const alloc::alloc::LayoutError &e,
                                 Formatter &f);
 };
+// 'Layout { size: 24, align: 8 (1 << 3) }'.
+template <> struct Debug<alloc::alloc::Layout> {
+  VELK_EXPORT static Result fmt(const alloc::alloc::Layout &l, Formatter &f);
+};
 } // namespace velk::core::fmt

@@ -165,6 +165,12 @@ Display<std::io::error::StringError>::fmt(const std::io::error::StringError &e,
   return Display<Str>::fmt(e.text.as_str(), f);
 }
 
+Result
+Debug<std::io::error::StringError>::fmt(const std::io::error::StringError &e,
+                                        Formatter &f) {
+  return Debug<Str>::fmt(e.text.as_str(), f);
+}
+
 // "{text} (os error {code})" with fresh options, so the outer ones do not
 // apply: the same calls a nested rendering of that format makes, with the
 // text taken from the C library's buffer as it is when it is valid UTF-8.

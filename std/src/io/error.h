@@ -310,6 +310,10 @@ namespace velk::core::fmt {
 template <> struct Display<std::io::error::StringError> {
   static Result fmt(const std::io::error::StringError &e, Formatter &f);
 };
+// The text as a quoted string.
+template <> struct Debug<std::io::error::StringError> {
+  static Result fmt(const std::io::error::StringError &e, Formatter &f);
+};
 
 // The kind's description, such as "entity not found".
 template <> struct Display<std::io::error::ErrorKind> {

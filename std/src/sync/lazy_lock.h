@@ -14,11 +14,13 @@
 
 #include "core/src/cxx/construct_at.h"
 #include "core/src/cxx/type_traits.h"
+#include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 #include "std/src/sync/once.h"
+#include "std/src/sync/once_lock.h"
 
 namespace velk::std::sync::lazy_lock {
 
@@ -115,3 +117,20 @@ private:
 namespace velk::std::sync {
 using lazy_lock::LazyLock;
 } // namespace velk::std::sync
+
+namespace velk::core::fmt {
+// 'LazyLock(value)' once it holds one, 'LazyLock(<uninit>)' before; never
+// makes the value.
+template <class T, class F> struct Debug<std::sync::lazy_lock::LazyLock<T, F>> {
+  static Result fmt(const std::sync::lazy_lock::LazyLock<T, F> &cell,
+                    Formatter &f) {
+    DebugTuple t = f.debug_tuple("LazyLock");
+    Option<const T &> v = cell.get();
+    if (v.is_some())
+      t.field(*v);
+    else
+      t.field(std::sync::detail::Uninit{});
+    return t.finish();
+  }
+};
+} // namespace velk::core::fmt

@@ -15,6 +15,8 @@
 #pragma once
 
 #include "core/src/cxx/type_traits.h"
+#include "core/src/fmt/formatter.h"
+#include "core/src/fmt/text.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
@@ -108,3 +110,20 @@ namespace velk::std::sync {
 using once::Once;
 using once::OnceState;
 } // namespace velk::std::sync
+
+namespace velk::core::fmt {
+// 'Once { .. }': its state word means nothing to a reader.
+template <> struct Debug<std::sync::once::Once> {
+  static Result fmt(const std::sync::once::Once &, Formatter &f) {
+    return f.debug_struct("Once").finish_non_exhaustive();
+  }
+};
+// 'OnceState { poisoned: false }'.
+template <> struct Debug<std::sys::sync::once::futex::OnceState> {
+  static Result fmt(const std::sys::sync::once::futex::OnceState &s,
+                    Formatter &f) {
+    return f.debug_struct_field1_finish("OnceState", "poisoned",
+                                        s.is_poisoned());
+  }
+};
+} // namespace velk::core::fmt

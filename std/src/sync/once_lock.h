@@ -20,6 +20,7 @@
 #include "core/src/cxx/construct_at.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/cxx/utility.h"
+#include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
@@ -168,3 +169,34 @@ private:
 namespace velk::std::sync {
 using once_lock::OnceLock;
 } // namespace velk::std::sync
+
+namespace velk::std::sync::detail {
+// What a cell shows before it holds a value.
+struct Uninit {};
+} // namespace velk::std::sync::detail
+
+namespace velk::core::fmt {
+// '<uninit>', unquoted.
+template <> struct Debug<std::sync::detail::Uninit> {
+  static Result fmt(const std::sync::detail::Uninit &, Formatter &f) {
+    return f.write_str("<uninit>");
+  }
+};
+} // namespace velk::core::fmt
+
+namespace velk::core::fmt {
+// 'OnceLock(value)' once it holds one, 'OnceLock(<uninit>)' before; never
+// makes the value.
+template <class T> struct Debug<std::sync::once_lock::OnceLock<T>> {
+  static Result fmt(const std::sync::once_lock::OnceLock<T> &cell,
+                    Formatter &f) {
+    DebugTuple t = f.debug_tuple("OnceLock");
+    Option<const T &> v = cell.get();
+    if (v.is_some())
+      t.field(*v);
+    else
+      t.field(std::sync::detail::Uninit{});
+    return t.finish();
+  }
+};
+} // namespace velk::core::fmt

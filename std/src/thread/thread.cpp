@@ -1,6 +1,10 @@
 // Thread handles: making them, their names and their parkers.
 #include "std/src/thread/thread.h"
 
+#include "core/src/fmt/debug_forms.h"
+#include "core/src/fmt/text.h"
+#include "std/src/thread/thread_id.h"
+
 #include "std/src/thread/main_thread.h"
 
 namespace velk::std::thread {
@@ -45,3 +49,15 @@ void Thread::park_timeout(Duration timeout) const {
 void Thread::unpark() const { inner->parker.unpark(); }
 
 } // namespace velk::std::thread
+
+namespace velk::core::fmt {
+
+Result Debug<std::thread::Thread>::fmt(const std::thread::Thread &t,
+                                       Formatter &f) {
+  return f.debug_struct("Thread")
+      .field("id", t.id())
+      .field("name", t.name())
+      .finish_non_exhaustive();
+}
+
+} // namespace velk::core::fmt

@@ -13,6 +13,7 @@
 
 #include "alloc/src/string.h"
 #include "alloc/src/sync/arc.h"
+#include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
@@ -98,3 +99,11 @@ private:
 static_assert(sizeof(Thread) == sizeof(void *));
 
 } // namespace velk::std::thread
+
+namespace velk::core::fmt {
+// 'Thread { id: ThreadId(1), name: Some("main"), .. }', with the name that
+// `Thread::name` gives.
+template <> struct Debug<std::thread::Thread> {
+  VELK_EXPORT static Result fmt(const std::thread::Thread &t, Formatter &f);
+};
+} // namespace velk::core::fmt

@@ -12,6 +12,8 @@
 
 #include "core/src/cxx/atomic.h"
 #include "core/src/cxx/compare.h"
+#include "core/src/fmt/formatter.h"
+#include "core/src/fmt/num.h"
 #include "core/src/primitive.h"
 
 namespace velk::std::thread {
@@ -51,3 +53,12 @@ extern constinit cxx::atomic<u64> COUNTER;
 } // namespace detail
 
 } // namespace velk::std::thread
+
+namespace velk::core::fmt {
+// 'ThreadId(1)'.
+template <> struct Debug<std::thread::ThreadId> {
+  static Result fmt(const std::thread::ThreadId &id, Formatter &f) {
+    return f.debug_tuple_field1_finish("ThreadId", id.as_u64());
+  }
+};
+} // namespace velk::core::fmt

@@ -149,3 +149,13 @@ namespace velk::std::sync {
 using poison::condvar::Condvar;
 using poison::condvar::WaitTimeoutResult;
 } // namespace velk::std::sync
+
+namespace velk::core::fmt {
+// 'WaitTimeoutResult(true)'.
+template <> struct Debug<std::sync::poison::condvar::WaitTimeoutResult> {
+  static Result fmt(const std::sync::poison::condvar::WaitTimeoutResult &r,
+                    Formatter &f) {
+    return f.debug_tuple_field1_finish("WaitTimeoutResult", r.timed_out());
+  }
+};
+} // namespace velk::core::fmt

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/src/cxx/type_traits.h"
+#include "core/src/fmt/formatter.h"
 #include "core/src/result.h"
 #include "std/src/sync/poison/poison.h"
 #include "std/src/sys/sync/mutex/futex.h"
@@ -133,3 +134,13 @@ namespace velk::std::sync {
 using poison::mutex::Mutex;
 using poison::mutex::MutexGuard;
 } // namespace velk::std::sync
+
+namespace velk::core::fmt {
+// The guarded value's own form.
+template <class T> struct Debug<std::sync::poison::mutex::MutexGuard<T>> {
+  static Result fmt(const std::sync::poison::mutex::MutexGuard<T> &g,
+                    Formatter &f) {
+    return Debug<T>::fmt(*g, f);
+  }
+};
+} // namespace velk::core::fmt

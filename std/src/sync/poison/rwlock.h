@@ -19,6 +19,7 @@
 #pragma once
 
 #include "core/src/cxx/type_traits.h"
+#include "core/src/fmt/formatter.h"
 #include "core/src/result.h"
 #include "std/src/sync/poison/poison.h"
 #include "std/src/sys/sync/rwlock/futex.h"
@@ -167,3 +168,20 @@ using poison::rwlock::RwLock;
 using poison::rwlock::RwLockReadGuard;
 using poison::rwlock::RwLockWriteGuard;
 } // namespace velk::std::sync
+
+namespace velk::core::fmt {
+// The guarded value's own form.
+template <class T> struct Debug<std::sync::poison::rwlock::RwLockReadGuard<T>> {
+  static Result fmt(const std::sync::poison::rwlock::RwLockReadGuard<T> &g,
+                    Formatter &f) {
+    return Debug<T>::fmt(*g, f);
+  }
+};
+template <class T>
+struct Debug<std::sync::poison::rwlock::RwLockWriteGuard<T>> {
+  static Result fmt(const std::sync::poison::rwlock::RwLockWriteGuard<T> &g,
+                    Formatter &f) {
+    return Debug<T>::fmt(*g, f);
+  }
+};
+} // namespace velk::core::fmt
