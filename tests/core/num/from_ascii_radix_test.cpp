@@ -138,6 +138,54 @@ TYPED_TEST(FromAsciiRadix, MatchesTheReferenceModel) {
   }
 }
 
+// Decimal texts take their own path, which reads eight digits at a time
+// and skips the overflow checks for as many digits as cannot overflow: runs
+// of digits of every length around the type's digit count (and far beyond,
+// behind leading zeros), with a stray byte at any position, some of them in
+// the middle of an eight-digit block, and overflow and invalid digit at
+// either order.
+TYPED_TEST(FromAsciiRadix, DecimalTextsMatchTheReferenceModel) {
+  using T = TypeParam;
+  constexpr int BITS = 8 * sizeof(T);
+  constexpr bool SIGNED = IS_SIGNED<T>;
+  const uint64_t seed = 0xdec + BITS + SIGNED;
+  std::mt19937_64 rng(seed);
+  SCOPED_TRACE(testing::Message() << "seed " << seed);
+  const std::string digits10 = "0123456789";
+  const std::string strays = "/:.-+_ a\x80";
+  const int count = 40'000 / SCALE_DIVISOR;
+  for (int i = 0; i < count; ++i) {
+    std::string s;
+    size_t len = 1 + rng() % 48;
+    for (size_t k = 0; k < len; ++k)
+      s += digits10[rng() % 10];
+    switch (i % 4) {
+    case 0: // digits only
+      break;
+    case 1: // a stray byte anywhere
+      s[rng() % len] = strays[rng() % strays.size()];
+      break;
+    case 2: // the limits and their neighbours behind leading zeros
+    {
+      ref::U128 max =
+          SIGNED ? (ref::U128{1} << (BITS - 1)) - 1
+                 : (BITS == 128 ? ~ref::U128{0} : (ref::U128{1} << BITS) - 1);
+      s = std::string(rng() % 30, '0') + in_radix(max - 1 + rng() % 4, 10);
+      break;
+    }
+    case 3: // a stray byte in a text that overflows before or after it
+      s = in_radix((static_cast<ref::U128>(rng()) << 64) | rng(), 10) +
+          in_radix(rng(), 10);
+      s[rng() % s.size()] = strays[rng() % strays.size()];
+      break;
+    }
+    if (rng() % 3 == 0)
+      s.insert(s.begin(), rng() % 2 == 0 ? '-' : '+');
+    ASSERT_EQ(outcome_of<T>(s, 10), ref::parse(s, 10, BITS, SIGNED))
+        << "'" << s << "'";
+  }
+}
+
 TYPED_TEST(FromAsciiRadix, ParsesTheExtremesInEveryRadix) {
   using T = TypeParam;
   for (unsigned radix = 2; radix <= 36; ++radix) {

@@ -5,11 +5,14 @@
 
 namespace velk::core::num::dec2flt {
 
-// The eight bytes at p as a little-endian word.
+// The eight bytes at p as a little-endian word: one unaligned load (and a
+// byte swap on a big-endian target).
 [[nodiscard]] inline u64 read_u64_le(const u8 *p) {
-  u64 v = 0;
-  for (int i = 7; i >= 0; --i)
-    v = (v << 8) | p[i];
+  u64 v;
+  __builtin_memcpy(&v, p, sizeof v);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
   return v;
 }
 

@@ -3,6 +3,7 @@
 // 19 significant digits.
 #include "core/src/num/dec2flt/number.h"
 
+#include "core/src/macros/attributes.h"
 #include "core/src/num/dec2flt/common.h"
 
 namespace velk::core::num::dec2flt {
@@ -19,46 +20,47 @@ constexpr i64 EXPONENT_SATURATION = 0x10000;
 
 constexpr bool is_digit(u8 c) { return static_cast<u8>(c - '0') < 10; }
 
-// Accumulates the digits from s[i] on into `mantissa` (wrapping: a value
-// beyond 19 digits is recomputed later) and returns the index after them.
-usize parse_digits(Slice<const u8> s, usize i, u64 &mantissa) {
-  usize n = s.len();
-  while (n - i >= 8) {
-    u64 v = read_u64_le(s.as_ptr() + i);
+// Accumulates the digits from p on, up to `end`, into `mantissa` (wrapping:
+// a value beyond 19 digits is recomputed later) and returns the position
+// after them.
+const u8 *parse_digits(const u8 *p, const u8 *end, u64 &mantissa) {
+  while (end - p >= 8) {
+    u64 v = read_u64_le(p);
     if (!is_8digits(v))
       break;
     mantissa = mantissa * 100'000'000 + parse_8digits(v);
-    i += 8;
+    p += 8;
   }
-  while (i < n && is_digit(s[i])) {
-    mantissa = mantissa * 10 + static_cast<u64>(s[i] - '0');
-    ++i;
+  while (p != end && is_digit(*p)) {
+    mantissa = mantissa * 10 + static_cast<u64>(*p - '0');
+    ++p;
   }
-  return i;
+  return p;
 }
 
 // Accumulates digits while the mantissa has fewer than 19 digits.
-usize parse_19digits(Slice<const u8> s, usize i, u64 &mantissa) {
-  while (i < s.len() && is_digit(s[i]) && mantissa < MIN_19DIGIT_INT) {
-    mantissa = mantissa * 10 + static_cast<u64>(s[i] - '0');
-    ++i;
+const u8 *parse_19digits(const u8 *p, const u8 *end, u64 &mantissa) {
+  while (p != end && is_digit(*p) && mantissa < MIN_19DIGIT_INT) {
+    mantissa = mantissa * 10 + static_cast<u64>(*p - '0');
+    ++p;
   }
-  return i;
+  return p;
 }
 
 } // namespace
 
 Option<Number> parse_number(Slice<const u8> s) {
-  usize n = s.len();
+  const u8 *start = s.as_ptr();
+  const u8 *end = start + s.len();
   u64 mantissa = 0;
-  usize i = parse_digits(s, 0, mantissa);
-  usize int_end = i;
-  i64 n_digits = static_cast<i64>(i);
+  const u8 *p = parse_digits(start, end, mantissa);
+  const u8 *int_end = p;
+  i64 n_digits = p - start;
   i64 exponent = 0;
-  if (i < n && s[i] == '.') {
-    usize before = ++i;
-    i = parse_digits(s, i, mantissa);
-    i64 n_after = static_cast<i64>(i - before);
+  if (p != end && *p == '.') {
+    const u8 *before = ++p;
+    p = parse_digits(p, end, mantissa);
+    i64 n_after = p - before;
     n_digits += n_after;
     exponent = -n_after;
   }
@@ -66,49 +68,50 @@ Option<Number> parse_number(Slice<const u8> s) {
     return None;
 
   i64 exp_number = 0;
-  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
     bool negative = false;
-    if (i < n && (s[i] == '-' || s[i] == '+')) {
-      negative = s[i] == '-';
-      ++i;
+    if (p != end && (*p == '-' || *p == '+')) {
+      negative = *p == '-';
+      ++p;
     }
-    if (i == n || !is_digit(s[i]))
+    if (p == end || !is_digit(*p))
       return None;
-    const i64 saturation = EXPONENT_SATURATION + static_cast<i64>(n);
-    for (; i < n && is_digit(s[i]); ++i) {
+    const i64 saturation =
+        EXPONENT_SATURATION + static_cast<i64>(end - start);
+    for (; p != end && is_digit(*p); ++p) {
       if (exp_number < saturation)
-        exp_number = 10 * exp_number + (s[i] - '0');
+        exp_number = 10 * exp_number + (*p - '0');
     }
     if (negative)
       exp_number = -exp_number;
     exponent += exp_number;
   }
-  if (i != n)
+  if (p != end)
     return None;
 
-  if (n_digits <= 19)
+  if (VELK_LIKELY(n_digits <= 19))
     return Some(Number{exponent, mantissa, false});
 
   // More than 19 digits, leading zeros included: count the significant
   // ones.
   n_digits -= 19;
-  for (usize p = 0; p < n && (s[p] == '0' || s[p] == '.'); ++p)
-    n_digits -= s[p] == '0';
+  for (const u8 *q = start; q != end && (*q == '0' || *q == '.'); ++q)
+    n_digits -= *q == '0';
   if (n_digits <= 0)
     return Some(Number{exponent, mantissa, false});
 
   // Keep the first 19 significant digits and scale for the rest.
   mantissa = 0;
-  usize p = parse_19digits(s, 0, mantissa);
+  const u8 *q = parse_19digits(start, end, mantissa);
   i64 exp19;
   if (mantissa >= MIN_19DIGIT_INT) {
-    exp19 = static_cast<i64>(int_end - p);
+    exp19 = int_end - q;
   } else {
     // The integral digits ran out first: continue after the point.
-    usize before = p + 1;
-    p = parse_19digits(s, before, mantissa);
-    exp19 = -static_cast<i64>(p - before);
+    const u8 *before = q + 1;
+    q = parse_19digits(before, end, mantissa);
+    exp19 = -(q - before);
   }
   return Some(Number{exp19 + exp_number, mantissa, true});
 }

@@ -28,6 +28,38 @@ struct Kappa {
   u32 pow10;  // 10^(digits - 1)
 };
 
+// x / 10^k and x % 10^k for k < 10, by a constant divisor in each case:
+// the compiler turns each into a multiplication where a division by the
+// power held in a variable would take a hardware divide per digit.
+struct DivRem {
+  u32 q;
+  u32 r;
+};
+[[gnu::always_inline]] inline DivRem div_pow10(u32 x, u32 k) {
+  switch (k) {
+  case 0:
+    return DivRem{x, 0};
+  case 1:
+    return DivRem{x / 10, x % 10};
+  case 2:
+    return DivRem{x / 100, x % 100};
+  case 3:
+    return DivRem{x / 1000, x % 1000};
+  case 4:
+    return DivRem{x / 10000, x % 10000};
+  case 5:
+    return DivRem{x / 100000, x % 100000};
+  case 6:
+    return DivRem{x / 1000000, x % 1000000};
+  case 7:
+    return DivRem{x / 10000000, x % 10000000};
+  case 8:
+    return DivRem{x / 100000000, x % 100000000};
+  default:
+    return DivRem{x / 1000000000, x % 1000000000};
+  }
+}
+
 // The largest power of ten not above x (x > 0).
 Kappa max_pow10_no_more_than(u32 x) {
   u32 n = 1;
@@ -145,9 +177,9 @@ Option<Digits> format_shortest_opt(const Decoded &d, Slice<u8> buf) {
   u32 remainder = plus1int;
   u32 ten_kappa = kappa.pow10;
   for (u32 left = kappa.digits;;) {
-    u32 q = remainder / ten_kappa;
-    u32 r = remainder % ten_kappa;
-    buf[i++] = static_cast<u8>('0' + q);
+    DivRem qr = div_pow10(remainder, left - 1);
+    u32 r = qr.r;
+    buf[i++] = static_cast<u8>('0' + qr.q);
     u64 plus1rem = (u64{r} << e) + plus1frac;
     if (plus1rem < delta1)
       return round_and_weed(buf, i, exp, plus1rem, delta1, plus1 - v.f,
@@ -215,9 +247,9 @@ Option<Digits> format_exact_opt(const Decoded &d, Slice<u8> buf, i16 limit) {
   u32 remainder = vint;
   u32 ten_kappa = kappa.pow10;
   for (u32 left = kappa.digits;;) {
-    u32 q = remainder / ten_kappa;
-    u32 r = remainder % ten_kappa;
-    buf[i++] = static_cast<u8>('0' + q);
+    DivRem qr = div_pow10(remainder, left - 1);
+    u32 r = qr.r;
+    buf[i++] = static_cast<u8>('0' + qr.q);
     if (i == len)
       return possibly_round(buf, len, exp, limit, (u64{r} << e) + vfrac,
                             u64{ten_kappa} << e, 1);
