@@ -39,6 +39,7 @@ namespace {
 constexpr size_t COUNT = 10'000;
 
 // Collects into a fixed buffer, as a caller rendering into its own memory.
+// Borrowed with `Write::from`, it receives one write per part.
 struct FixedSink {
   char text[400];
   size_t len = 0;
@@ -47,6 +48,12 @@ struct FixedSink {
     len += s.len();
     return velk::Ok();
   }
+};
+
+// The same sink declaring that it only collects bytes: passed to
+// `velk::write` itself, it receives each rendering in one write.
+struct CollectingSink : FixedSink {
+  static constexpr bool BATCHED_FILL = true;
 };
 
 const std::vector<double> &random_doubles() {
@@ -119,6 +126,18 @@ void BM_Shortest_Velk(benchmark::State &state) {
 }
 BENCHMARK(BM_Shortest_Velk);
 
+void BM_Shortest_VelkCollecting(benchmark::State &state) {
+  for (auto _ : state) {
+    for (double d : random_doubles()) {
+      CollectingSink sink;
+      (void)velk::write<"{}">(sink, d);
+      benchmark::DoNotOptimize(sink.len);
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_Shortest_VelkCollecting);
+
 void BM_Shortest_VelkExp(benchmark::State &state) {
   for (auto _ : state) {
     for (double d : random_doubles()) {
@@ -161,6 +180,61 @@ void BM_Shortest_ToChars(benchmark::State &state) {
   set_items(state);
 }
 BENCHMARK(BM_Shortest_ToChars);
+
+// The text `{}` writes: shortest digits in fixed notation, with every zero
+// of the large and small magnitudes written out. (The general form above
+// switches to exponent notation where that is shorter.)
+void BM_Shortest_ToCharsFixed(benchmark::State &state) {
+  char buf[400];
+  for (auto _ : state) {
+    for (double d : random_doubles()) {
+      auto r =
+          std::to_chars(buf, buf + sizeof(buf), d, std::chars_format::fixed);
+      benchmark::DoNotOptimize(r.ptr);
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_Shortest_ToCharsFixed);
+
+// The notation of `{:e}`, which writes "e300" where this writes "e+300".
+void BM_Shortest_ToCharsScientific(benchmark::State &state) {
+  char buf[400];
+  for (auto _ : state) {
+    for (double d : random_doubles()) {
+      auto r = std::to_chars(buf, buf + sizeof(buf), d,
+                             std::chars_format::scientific);
+      benchmark::DoNotOptimize(r.ptr);
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_Shortest_ToCharsScientific);
+
+// Everyday magnitudes, where fixed notation is the shortest form anyway.
+void BM_ShortestEveryday_VelkCollecting(benchmark::State &state) {
+  for (auto _ : state) {
+    for (double d : everyday_doubles()) {
+      CollectingSink sink;
+      (void)velk::write<"{}">(sink, d);
+      benchmark::DoNotOptimize(sink.len);
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_ShortestEveryday_VelkCollecting);
+
+void BM_ShortestEveryday_ToChars(benchmark::State &state) {
+  char buf[400];
+  for (auto _ : state) {
+    for (double d : everyday_doubles()) {
+      auto r = std::to_chars(buf, buf + sizeof(buf), d);
+      benchmark::DoNotOptimize(r.ptr);
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_ShortestEveryday_ToChars);
 
 #if VELK_BENCH_HAVE_FMT
 void BM_Shortest_Fmt(benchmark::State &state) {
@@ -206,6 +280,18 @@ void BM_Fixed6_Velk(benchmark::State &state) {
   set_items(state);
 }
 BENCHMARK(BM_Fixed6_Velk);
+
+void BM_Fixed6_VelkCollecting(benchmark::State &state) {
+  for (auto _ : state) {
+    for (double d : everyday_doubles()) {
+      CollectingSink sink;
+      (void)velk::write<"{:.6}">(sink, d);
+      benchmark::DoNotOptimize(sink.len);
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_Fixed6_VelkCollecting);
 
 void BM_Fixed6_Snprintf(benchmark::State &state) {
   char buf[400];

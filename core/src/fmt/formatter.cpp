@@ -230,8 +230,54 @@ static constexpr char ZEROES[ZERO_CHUNK + 1] =
 
 static constexpr usize MAX_NUM_DIGITS = 5;
 
+// The longest rendering a collecting sink receives in one piece; longer
+// ones (large exact precisions) go part by part.
+static constexpr usize WHOLE_RENDERING = 512;
+
+// Renders `parts` into `out`, which has room for parts.len() bytes.
+static usize render_parts(u8 *out, const FormattedParts &parts) {
+  usize n = parts.sign.len();
+  if (n > 0)
+    __builtin_memcpy(out, parts.sign.as_ptr(), n);
+  for (const FormatPart &part : parts.parts) {
+    switch (part.tag) {
+    case FormatPartTag::Zero:
+      __builtin_memset(out + n, '0', part.zeros);
+      n += part.zeros;
+      break;
+    case FormatPartTag::Num: {
+      usize len = FormatPart::num_digits(part.num);
+      u16 v = part.num;
+      for (usize i = len; i > 0; --i) {
+        out[n + i - 1] = static_cast<u8>('0' + v % 10);
+        v = static_cast<u16>(v / 10);
+      }
+      n += len;
+      break;
+    }
+    case FormatPartTag::Copy:
+      if (part.copy.len > 0)
+        __builtin_memcpy(out + n, part.copy.ptr, part.copy.len);
+      n += part.copy.len;
+      break;
+    }
+  }
+  return n;
+}
+
+// A sink that only collects bytes cannot tell one write from several, so
+// it gets the whole rendering at once.
+[[gnu::noinline]] static Result write_whole(Write sink,
+                                            const FormattedParts &parts) {
+  u8 out[WHOLE_RENDERING];
+  usize n = render_parts(out, parts);
+  return sink.write_str(Str::from_utf8_unchecked(Slice<const u8>(out, n)));
+}
+
 Result Formatter::write_formatted_parts(Write sink,
                                         const FormattedParts &parts) {
+  if (sink.vtable == &COLLECTING_VTABLE && parts.len() <= WHOLE_RENDERING)
+    return write_whole(sink, parts);
   if (!parts.sign.is_empty())
     VELK_TRY(sink.write_str(parts.sign));
   for (const FormatPart &part : parts.parts) {

@@ -24,8 +24,10 @@
 // only collects the bytes, and so cannot tell how they were split, may
 // declare `static constexpr bool BATCHED_FILL = true;`: rendered through
 // `velk::write`, it then receives padding as `write_str` calls of up to 64
-// bytes of fill characters. A `Write` borrowed with `Write::from` keeps one
-// `write_char` per fill character; `Write::collecting` wraps it to batch.
+// bytes of fill characters, and a floating-point number as one `write_str`
+// of its whole rendering (up to 512 bytes) instead of one per part. A
+// `Write` borrowed with `Write::from` keeps one `write_char` per fill
+// character and one call per part; `Write::collecting` wraps it to batch.
 //
 // `args` normally comes from a format string checked at compile time:
 // `velk::write<"x = {:>8}">(out, x)` (core/src/fmt/format_args.h).
@@ -71,7 +73,8 @@ struct Write {
 
   // `inner` as a sink that takes padding in runs: every operation forwards
   // to `inner` unchanged, but the padding operations write fill characters
-  // as `write_str` calls of up to 64 bytes instead of one `write_char` each.
+  // as `write_str` calls of up to 64 bytes instead of one `write_char` each,
+  // and a float's parts arrive rendered in one `write_str`.
   // Only for a sink that cannot tell how its bytes were split. Borrows
   // `inner`, which must outlive the result.
   [[nodiscard]] static Write collecting(Write &inner);

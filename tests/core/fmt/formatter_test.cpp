@@ -481,6 +481,63 @@ TEST(FormatterWriteFormattedParts, ZeroRunsAreWrittenInChunksOf64) {
   }
 }
 
+// A collecting sink takes the whole rendering in one write_str: after the
+// sign and the fill when zero padding writes those first, and part by part
+// as any sink beyond 512 bytes. The text is the same either way.
+TEST(FormatterPadFormattedParts, CollectingSinkTakesTheRenderingWhole) {
+  static const char point[] = "0.";
+  static const char digits[] = "25";
+  struct WholeCase {
+    const char *sign;
+    size_t zeros;
+    uint32_t flags;
+    uint16_t width;
+    std::vector<std::string> collected; // "s:<n>": a write_str of n bytes
+  };
+  const WholeCase cases[] = {
+      {"", 3, UNSPEC | SPACE, 0, {"s:7"}},
+      {"-", 300, UNSPEC | SPACE, 0, {"s:305"}},
+      {"-", 507, UNSPEC | SPACE, 0, {"s:512"}},
+      {"-",
+       508,
+       UNSPEC | SPACE,
+       0,
+       {"s:1", "s:2", "s:64", "s:64", "s:64", "s:64", "s:64", "s:64", "s:64",
+        "s:60", "s:2"}},
+      {"+", 3, UNSPEC | '*' | W, 10, {"s:2", "s:8"}},
+      {"-", 3, LEFT | '*' | W, 10, {"s:8", "s:2"}},
+      {"-",
+       3,
+       UNSPEC | SPACE | W | flags::SIGN_AWARE_ZERO_PAD,
+       11,
+       {"s:1", "s:3", "s:7"}},
+  };
+  for (const WholeCase &c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.sign << " " << c.zeros << " " << c.width);
+    const fmt::FormatPart parts[] = {fmt::FormatPart::bytes(Str(point)),
+                                     fmt::FormatPart::zero(c.zeros),
+                                     fmt::FormatPart::bytes(Str(digits))};
+    fmt::FormattedParts fp{Str(c.sign), {parts, 3}};
+
+    RecordingSink plain;
+    fmt::Formatter pf(fmt::Write::from(plain), options(c.flags, c.width));
+    ASSERT_TRUE(pf.pad_formatted_parts(fp).is_ok());
+
+    RecordingSink collected;
+    fmt::Write inner = fmt::Write::from(collected);
+    fmt::Formatter cf(fmt::Write::collecting(inner), options(c.flags, c.width));
+    ASSERT_TRUE(cf.pad_formatted_parts(fp).is_ok());
+
+    EXPECT_EQ(collected.out, plain.out);
+    EXPECT_EQ(cf.options(), options(c.flags, c.width));
+    std::vector<std::string> sizes;
+    for (const std::string &call : collected.calls)
+      sizes.push_back(call.substr(0, 2) + std::to_string(call.size() - 2));
+    EXPECT_EQ(sizes, c.collected);
+  }
+}
+
 TEST(FormatterPadFormattedParts, StopsAtTheFirstSinkError) {
   std::vector<fmt::FormatPart> parts = sample_parts();
   FailingSink sink{2};

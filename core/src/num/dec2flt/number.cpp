@@ -77,8 +77,7 @@ Option<Number> parse_number(Slice<const u8> s) {
     }
     if (p == end || !is_digit(*p))
       return None;
-    const i64 saturation =
-        EXPONENT_SATURATION + static_cast<i64>(end - start);
+    const i64 saturation = EXPONENT_SATURATION + static_cast<i64>(end - start);
     for (; p != end && is_digit(*p); ++p) {
       if (exp_number < saturation)
         exp_number = 10 * exp_number + (*p - '0');

@@ -28,36 +28,29 @@ struct Kappa {
   u32 pow10;  // 10^(digits - 1)
 };
 
-// x / 10^k and x % 10^k for k < 10, by a constant divisor in each case:
-// the compiler turns each into a multiplication where a division by the
-// power held in a variable would take a hardware divide per digit.
+// x / 10^k and x % 10^k for k < 10 without a hardware divide: with
+// M = floor(2^64 / 10^k) + 1, the high word of x * M overshoots x / 10^k by
+// less than x / 2^64 < 2^-32, too little to reach the next integer, whose
+// distance from x / 10^k is at least 1 / 10^k > 2^-30.
+constexpr u64 RECIPROCAL_POW10[10] = {0, // k = 0 divides by one
+                                      0x199999999999999A,
+                                      0x028F5C28F5C28F5D,
+                                      0x004189374BC6A7F0,
+                                      0x00068DB8BAC710CC,
+                                      0x0000A7C5AC471B48,
+                                      0x000010C6F7A0B5EE,
+                                      0x000001AD7F29ABCB,
+                                      0x0000002AF31DC462,
+                                      0x000000044B82FA0A};
 struct DivRem {
   u32 q;
   u32 r;
 };
-[[gnu::always_inline]] inline DivRem div_pow10(u32 x, u32 k) {
-  switch (k) {
-  case 0:
+inline DivRem div_pow10(u32 x, u32 k) {
+  if (k == 0)
     return DivRem{x, 0};
-  case 1:
-    return DivRem{x / 10, x % 10};
-  case 2:
-    return DivRem{x / 100, x % 100};
-  case 3:
-    return DivRem{x / 1000, x % 1000};
-  case 4:
-    return DivRem{x / 10000, x % 10000};
-  case 5:
-    return DivRem{x / 100000, x % 100000};
-  case 6:
-    return DivRem{x / 1000000, x % 1000000};
-  case 7:
-    return DivRem{x / 10000000, x % 10000000};
-  case 8:
-    return DivRem{x / 100000000, x % 100000000};
-  default:
-    return DivRem{x / 1000000000, x % 1000000000};
-  }
+  u32 q = static_cast<u32>((static_cast<u128>(x) * RECIPROCAL_POW10[k]) >> 64);
+  return DivRem{q, x - q * POW10_U32[k]};
 }
 
 // The largest power of ten not above x (x > 0).
