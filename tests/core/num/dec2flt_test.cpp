@@ -299,6 +299,66 @@ TEST(Dec2flt, ParseNumberKeepsNineteenSignificantDigits) {
   }
 }
 
+// Digit runs are read a word at a time, so a run may end anywhere inside
+// an eight-byte word: before the point, after it and in the exponent, with
+// more text behind (so that a whole word is still available), against a
+// digit-by-digit model; and any other byte there, including the bytes from
+// 0xFA whose carry spills into the byte after, ends the literal as invalid.
+TEST(Dec2flt, DigitRunsEndingInsideAWord) {
+  const std::string digits = "9876543210987654321";
+  auto value_of = [](const std::string &d) {
+    uint64_t v = 0;
+    for (char c : d)
+      v = v * 10 + static_cast<uint64_t>(c - '0');
+    return v;
+  };
+  for (size_t before = 0; before <= 10; ++before) {
+    for (size_t after = 0; after + before <= 19 && after <= 9; ++after) {
+      if (before + after == 0)
+        continue;
+      std::string intpart = digits.substr(0, before);
+      std::string frac = digits.substr(before, after);
+      std::string text = intpart + "." + frac + "e-00000123";
+      SCOPED_TRACE(text);
+      velk::Option<dec2flt::Number> n =
+          dec2flt::parse_number(velk::Str(text.data(), text.size()).as_bytes());
+      ASSERT_TRUE(n.is_some());
+      EXPECT_EQ(n->mantissa, value_of(intpart + frac));
+      EXPECT_EQ(n->exponent, -123 - static_cast<int64_t>(after));
+      EXPECT_FALSE(n->many_digits);
+      expect_as_strtod(intpart + "." + frac + "e1");
+    }
+  }
+  const char strays[] = {'/', ':', ' ', 'x', '_', '\x7f', '\xfa', '\xff'};
+  for (size_t at = 0; at <= 9; ++at) {
+    for (char stray : strays) {
+      for (const std::string &tail :
+           {std::string("12345678"), std::string(".12345678"),
+            std::string("9e12345678")}) {
+        std::string text = digits.substr(0, at) + stray + tail;
+        SCOPED_TRACE(testing::Message() << at << " " << int(stray) << tail);
+        EXPECT_TRUE(dec2flt::parse_number(
+                        velk::Str(text.data(), text.size()).as_bytes())
+                        .is_none());
+        velk::Result<double, dec2flt::ParseFloatError> r =
+            dec2flt::from_str<double>(velk::Str(text.data(), text.size()));
+        ASSERT_TRUE(r.is_err());
+        EXPECT_EQ(r.unwrap_err().kind(), FloatErrorKind::Invalid);
+        // The same stray after the point and in the exponent.
+        std::string frac_text = "1." + text;
+        std::string exp_text = "1e" + text;
+        EXPECT_TRUE(
+            dec2flt::parse_number(
+                velk::Str(frac_text.data(), frac_text.size()).as_bytes())
+                .is_none());
+        EXPECT_TRUE(dec2flt::parse_number(
+                        velk::Str(exp_text.data(), exp_text.size()).as_bytes())
+                        .is_none());
+      }
+    }
+  }
+}
+
 TEST(Dec2flt, Float16OverItsWholeRange) {
   // Every pattern's shortest rendering reads back as the pattern.
   for (uint32_t b = 0; b < 0x10000; ++b) {

@@ -18,6 +18,9 @@ constexpr u64 MIN_19DIGIT_INT = 1'000'000'000'000'000'000;
 // would turn "1" and a million zeros with "e-1000000" into infinity.)
 constexpr i64 EXPONENT_SATURATION = 0x10000;
 
+constexpr u64 POW10_BELOW_8[8] = {1,      10,      100,       1000,
+                                  10'000, 100'000, 1'000'000, 10'000'000};
+
 constexpr bool is_digit(u8 c) { return static_cast<u8>(c - '0') < 10; }
 
 // Accumulates the digits from p on, up to `end`, into `mantissa` (wrapping:
@@ -26,8 +29,15 @@ constexpr bool is_digit(u8 c) { return static_cast<u8>(c - '0') < 10; }
 const u8 *parse_digits(const u8 *p, const u8 *end, u64 &mantissa) {
   while (end - p >= 8) {
     u64 v = read_u64_le(p);
-    if (!is_8digits(v))
-      break;
+    if (!is_8digits(v)) {
+      // The run ends within this word: take its digits at once.
+      u32 count = leading_digits(v);
+      if (count == 0)
+        return p;
+      mantissa =
+          mantissa * POW10_BELOW_8[count] + parse_digits_of_word(v, count);
+      return p + count;
+    }
     mantissa = mantissa * 100'000'000 + parse_8digits(v);
     p += 8;
   }
