@@ -53,11 +53,13 @@ inline DivRem div_pow10(u32 x, u32 k) {
   return DivRem{q, x - q * POW10_U32[k]};
 }
 
-// The largest power of ten not above x (x > 0).
+// The largest power of ten not above x (x > 0). The bit length b of x
+// puts its digit count at t = floor(b * log10(2)) (1233 / 4096 is close
+// enough for b <= 32) or one more, which one comparison decides.
 Kappa max_pow10_no_more_than(u32 x) {
-  u32 n = 1;
-  while (n < 10 && x >= POW10_U32[n])
-    ++n;
+  u32 bits = 32 - static_cast<u32>(__builtin_clz(x | 1));
+  u32 t = (bits * 1233) >> 12;
+  u32 n = t + (x >= POW10_U32[t] ? 1 : 0);
   return Kappa{n, POW10_U32[n - 1]};
 }
 
