@@ -6,6 +6,7 @@
 #include "core/src/cxx/bit.h"
 #include "core/src/num/dec2flt/float.h"
 #include "core/src/num/dec2flt/lemire.h"
+#include "core/src/num/dec2flt/lemire_impl.h"
 #include "core/src/num/dec2flt/number.h"
 #include "core/src/num/dec2flt/slow.h"
 
@@ -119,7 +120,8 @@ struct Parsed {
   u64 bits;
 };
 
-Parsed dec2flt(const FloatParams &p, Str text) {
+// In line in each format's entry, where its parameters are constants.
+[[gnu::always_inline]] inline Parsed dec2flt(const FloatParams &p, Str text) {
   Slice<const u8> s = text.as_bytes();
   if (s.is_empty())
     return Parsed{false, FloatErrorKind::Empty, 0};
@@ -147,7 +149,7 @@ Parsed dec2flt(const FloatParams &p, Str text) {
     return Parsed{true, FloatErrorKind::Invalid,
                   fast_path_bits(p, mantissa, exponent) | sign};
 
-  BiasedFp fp = compute_float(p, n.exponent, n.mantissa);
+  BiasedFp fp = lemire_impl::eisel_lemire(p, n.exponent, n.mantissa);
   // With digits cut off, the value lies between mantissa and mantissa + 1:
   // the result holds only if both ends round alike.
   if (n.many_digits && fp.e >= 0 &&

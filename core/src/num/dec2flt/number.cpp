@@ -26,7 +26,8 @@ constexpr bool is_digit(u8 c) { return static_cast<u8>(c - '0') < 10; }
 // Accumulates the digits from p on, up to `end`, into `mantissa` (wrapping:
 // a value beyond 19 digits is recomputed later) and returns the position
 // after them.
-const u8 *parse_digits(const u8 *p, const u8 *end, u64 &mantissa) {
+[[gnu::always_inline]] inline const u8 *parse_digits(const u8 *p, const u8 *end,
+                                                     u64 &mantissa) {
   while (end - p >= 8) {
     u64 v = read_u64_le(p);
     if (!is_8digits(v)) {
