@@ -1,10 +1,13 @@
 // Floating-point formatting and number parsing side by side with the C and
 // C++ libraries and the usual peers: shortest output of 10^4 random finite
-// doubles (std::to_chars, {fmt}, double-conversion's ToShortest), six
-// fraction digits (snprintf, std::to_chars, {fmt}), parsing the shortest
-// strings back (strtod, std::from_chars, fast_float), and parsing random
-// 64-bit integers (std::from_chars, strtoull). Peers whose package is
-// missing drop out of the run.
+// doubles (std::to_chars in its general, fixed and scientific forms, {fmt},
+// double-conversion's ToShortest), six fraction digits (snprintf,
+// std::to_chars, {fmt}), parsing the shortest strings back (strtod,
+// std::from_chars, fast_float), and parsing random 64-bit integers
+// (std::from_chars, strtoull). The `DigitsOnly` rows time the digit
+// algorithms without the formatting engine, and `BM_Engine_VelkStr` the
+// engine around a short string. Peers whose package is missing drop out of
+// the run.
 #include <benchmark/benchmark.h>
 
 #include <bit>
@@ -292,6 +295,41 @@ void BM_Fixed6_VelkCollecting(benchmark::State &state) {
   set_items(state);
 }
 BENCHMARK(BM_Fixed6_VelkCollecting);
+
+// The exact digits alone (Grisu's exact mode with its Dragon fallback), to
+// six places after the point.
+void BM_Fixed6_VelkDigitsOnly(benchmark::State &state) {
+  namespace flt2dec = velk::core::num::flt2dec;
+  velk::u8 buf[flt2dec::EXACT_BUF_LEN];
+  for (auto _ : state) {
+    for (double d : everyday_doubles()) {
+      flt2dec::SignedDecoded dec = flt2dec::decode(d);
+      flt2dec::Digits r = flt2dec::strategy::grisu::format_exact(
+          dec.decoded.finite,
+          velk::Slice<velk::u8>(
+              buf, flt2dec::estimate_max_buf_len(dec.decoded.finite.exp)),
+          -6);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_Fixed6_VelkDigitsOnly);
+
+// The formatting engine around any argument: a four-byte string through
+// `{}`, as a floor under every row above that goes through a format string.
+void BM_Engine_VelkStr(benchmark::State &state) {
+  const velk::Str text("1.25");
+  for (auto _ : state) {
+    for (size_t i = 0; i < COUNT; ++i) {
+      CollectingSink sink;
+      (void)velk::write<"{}">(sink, text);
+      benchmark::DoNotOptimize(sink.len);
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_Engine_VelkStr);
 
 void BM_Fixed6_Snprintf(benchmark::State &state) {
   char buf[400];
