@@ -2,6 +2,7 @@
 // BorrowedCursor.
 #include "core/src/io/borrowed_buf.h"
 
+#include "core/src/fmt/num.h"
 #include "core/src/macros/panic.h"
 
 namespace velk::core::io {
@@ -46,14 +47,9 @@ void BorrowedCursor::append(Slice<const u8> bytes, const panic::Location &loc) {
 namespace velk::core::fmt {
 
 Result Debug<io::BorrowedBuf>::fmt(const io::BorrowedBuf &b, Formatter &f) {
-  // FIXME(debug-builders): f.debug_struct("BorrowedBuf").field("init", ...)
-  //     .field("filled", ...).field("capacity", ...).finish()
-  if (f.alternate())
-    return velk::write<"BorrowedBuf {{\n    init: {},\n    filled: {},\n    "
-                       "capacity: {},\n}}">(f, b.init_len(), b.len(),
-                                            b.capacity());
-  return velk::write<"BorrowedBuf {{ init: {}, filled: {}, capacity: {} }}">(
-      f, b.init_len(), b.len(), b.capacity());
+  return f.debug_struct_field3_finish("BorrowedBuf", "init", b.init_len(),
+                                      "filled", b.len(), "capacity",
+                                      b.capacity());
 }
 
 } // namespace velk::core::fmt

@@ -18,25 +18,8 @@ void io_slices_advance_fail(const core::panic::Location &loc) {
 
 namespace velk::core::fmt {
 
-// FIXME(debug-builders): f.debug_list().entries(bytes).finish()
 static Result byte_list(Slice<const u8> bytes, Formatter &f) {
-  if (bytes.is_empty())
-    return f.write_str("[]");
-  bool pretty = f.alternate();
-  if (pretty)
-    VELK_TRY(f.write_str("[\n"));
-  else
-    VELK_TRY(f.write_str("["));
-  for (usize i = 0; i < bytes.len(); ++i) {
-    if (pretty) {
-      VELK_TRY(velk::write<"    {},\n">(f, bytes[i]));
-    } else {
-      if (i != 0)
-        VELK_TRY(f.write_str(", "));
-      VELK_TRY(velk::write<"{}">(f, bytes[i]));
-    }
-  }
-  return f.write_str("]");
+  return f.debug_list().entries(bytes).finish();
 }
 
 Result Debug<std::io::IoSlice>::fmt(const std::io::IoSlice &s, Formatter &f) {

@@ -4,9 +4,7 @@
 namespace velk::core::fmt {
 
 Result Debug<std::io::Repeat>::fmt(const std::io::Repeat &, Formatter &f) {
-  // FIXME(debug-builders): f.debug_struct("Repeat").finish_non_exhaustive(),
-  // which also gives the alternate form its own layout.
-  return f.write_str("Repeat { .. }");
+  return f.debug_struct("Repeat").finish_non_exhaustive();
 }
 
 } // namespace velk::core::fmt

@@ -23,11 +23,8 @@ void OwnedFd::close_raw(RawFd fd) { sys::fd::raw::close(fd); }
 
 namespace velk::core::fmt {
 
-// FIXME(debug-builders): f.debug_struct(name).field("fd", &fd).finish()
 static Result fd_struct(Str name, std::os::fd::RawFd fd, Formatter &f) {
-  if (f.alternate())
-    return velk::write<"{} {{\n    fd: {},\n}}">(f, name, fd);
-  return velk::write<"{} {{ fd: {} }}">(f, name, fd);
+  return f.debug_struct_field1_finish(name, "fd", fd);
 }
 
 Result Debug<std::os::fd::OwnedFd>::fmt(const std::os::fd::OwnedFd &fd,

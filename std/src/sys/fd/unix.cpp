@@ -197,12 +197,12 @@ namespace velk::core::fmt {
 Result
 Debug<std::sys::fd::unix::FileDesc>::fmt(const std::sys::fd::unix::FileDesc &fd,
                                          Formatter &f) {
-  // FIXME(debug-builders): f.debug_tuple("FileDesc").field(&owned).finish()
-  if (f.alternate())
-    return velk::write<
-        "FileDesc(\n    OwnedFd {{\n        fd: {},\n    }},\n)">(
-        f, fd.as_raw_fd());
-  return velk::write<"FileDesc(OwnedFd {{ fd: {} }})">(f, fd.as_raw_fd());
+  // The descriptor it owns, in the owned descriptor's own form.
+  int raw = fd.as_raw_fd();
+  auto owned = [raw](Formatter &g) {
+    return g.debug_struct_field1_finish("OwnedFd", "fd", raw);
+  };
+  return f.debug_tuple_field1_finish("FileDesc", DebugValue::from_fn(owned));
 }
 
 } // namespace velk::core::fmt
