@@ -71,8 +71,8 @@ namespace velk::std::io {
 
 using core::io::BorrowedBuf;
 using core::io::BorrowedCursor;
-using ByteVec = alloc::vec::Vec<u8>;
-using alloc::string::String;
+using ByteVec = velk::alloc::vec::Vec<u8>;
+using velk::alloc::string::String;
 
 // The default read chunk, stack copy buffer and buffered-stream capacity.
 inline constexpr usize DEFAULT_BUF_SIZE = 8192;

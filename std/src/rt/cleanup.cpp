@@ -1,7 +1,7 @@
 // The runtime's shutdown work, run at most once per process.
 #include "std/src/rt/cleanup.h"
 
-#include "std/src/rt/seams.h"
+#include "std/src/io/stdio/stdio.h"
 #include "std/src/sys/pal/unix/stack_overflow.h"
 
 namespace velk::std::rt {
@@ -9,7 +9,7 @@ namespace velk::std::rt {
 constinit sync::Once CLEANUP;
 
 static void run_shutdown_work() {
-  seams::flush_stdout_at_exit();
+  io::stdio::cleanup();
   sys::pal::unix::stack_overflow::cleanup();
 }
 

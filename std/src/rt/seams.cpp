@@ -43,6 +43,4 @@ isize run_main(const MainFn &main) {
   return PANIC_EXIT_CODE;
 }
 
-void flush_stdout_at_exit() {}
-
 } // namespace velk::std::rt::seams

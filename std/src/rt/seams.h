@@ -21,11 +21,4 @@ void run_rt_step(Step step, void *context);
 // fatal runtime error "drop of the panic payload panicked".
 [[nodiscard]] isize run_main(const MainFn &main);
 
-// Writes out what standard output still buffers and leaves it unbuffered,
-// without waiting for another thread that holds its lock.
-//
-// FIXME(stdio): does nothing yet; the standard streams fill it in with their
-// exit flush.
-void flush_stdout_at_exit();
-
 } // namespace velk::std::rt::seams

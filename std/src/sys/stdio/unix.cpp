@@ -1,11 +1,53 @@
-// Raw writes to descriptor 2.
+// The standard descriptors at the platform level.
 #include "std/src/sys/stdio/unix.h"
+
+#include "std/src/sys/fd/unix.h"
 
 #include <cerrno>
 #include <sys/uio.h>
 #include <unistd.h>
 
 namespace velk::std::sys::stdio {
+
+using fd::unix::FileDesc;
+
+// Runs `op` on a FileDesc for descriptor `raw` that is never closed: the
+// standard descriptors belong to the process, not to a stream.
+template <class F> static auto on_fd(int raw, F &&op) {
+  FileDesc fd = FileDesc::from_raw_fd(raw);
+  auto r = op(fd);
+  (void)fd.into_raw_fd();
+  return r;
+}
+
+io::Result<usize> Stdin::read(Slice<u8> buf) {
+  return on_fd(STDIN_FILENO, [&](FileDesc &fd) { return fd.read(buf); });
+}
+
+io::Result<Unit> Stdin::read_buf(io::BorrowedCursor cursor) {
+  return on_fd(STDIN_FILENO, [&](FileDesc &fd) { return fd.read_buf(cursor); });
+}
+
+io::Result<usize> Stdin::read_vectored(Slice<io::IoSliceMut> bufs) {
+  return on_fd(STDIN_FILENO,
+               [&](FileDesc &fd) { return fd.read_vectored(bufs); });
+}
+
+template <int FD> io::Result<usize> StdWriter<FD>::write(Slice<const u8> buf) {
+  return on_fd(FD, [&](FileDesc &fd) { return fd.write(buf); });
+}
+
+template <int FD>
+io::Result<usize> StdWriter<FD>::write_vectored(Slice<const io::IoSlice> bufs) {
+  return on_fd(FD, [&](FileDesc &fd) { return fd.write_vectored(bufs); });
+}
+
+template class StdWriter<1>;
+template class StdWriter<2>;
+
+bool is_ebadf(const io::Error &err) {
+  return err.raw_os_error() == Some(EBADF);
+}
 
 static constexpr usize MAX_PARTS = 16;
 

@@ -1,0 +1,228 @@
+// The process's standard stream instances, their handles and the exit
+// flush.
+#include "std/src/io/stdio/stdio.h"
+
+#include "core/src/cxx/construct_at.h"
+#include "core/src/cxx/new.h"
+#include "std/src/sync/once.h"
+
+namespace velk::std::io::stdio {
+
+namespace {
+// A process-wide value built on first use and never destroyed: the storage
+// is raw bytes, so nothing is registered to run at exit, and the value
+// outlives every thread that may still print.
+template <class T> class Lazy {
+public:
+  constexpr Lazy() = default;
+
+  // Builds the value with `make(storage)` unless it exists; returns whether
+  // this call built it.
+  template <class F> bool init(F &&make) {
+    bool built = false;
+    once.call_once([&] {
+      make(static_cast<void *>(bytes));
+      built = true;
+    });
+    return built;
+  }
+  [[nodiscard]] T &get() {
+    return *cxx::launder(static_cast<T *>(static_cast<void *>(bytes)));
+  }
+
+private:
+  sync::Once once;
+  alignas(T) u8 bytes[sizeof(T)] = {};
+};
+} // namespace
+
+// The capacity standard output is created with, and 0 after the exit flush
+// (or when it is first used by the exit flush itself).
+static constexpr usize STDOUT_BUF_SIZE = buffered::LINE_WRITER_CAPACITY;
+
+static constinit Lazy<StdinInstance> STDIN;
+static constinit Lazy<StdoutInstance> STDOUT;
+static constinit StderrInstance INSTANCE;
+
+static void make_stdout(void *at, usize capacity) {
+  cxx::construct_at(static_cast<StdoutInstance *>(at), capacity, StdoutRaw());
+}
+
+Stdin stdin() {
+  (void)STDIN.init([](void *at) {
+    cxx::construct_at(static_cast<StdinInstance *>(at),
+                      StdinStream(sys::stdio::STDIN_BUF_SIZE, StdinRaw()));
+  });
+  return Stdin(&STDIN.get());
+}
+
+Stdout stdout() {
+  (void)STDOUT.init([](void *at) { make_stdout(at, STDOUT_BUF_SIZE); });
+  return Stdout(&STDOUT.get());
+}
+
+Stderr stderr() { return Stderr(&INSTANCE); }
+
+void cleanup() {
+  if (STDOUT.init([](void *at) { make_stdout(at, 0); }))
+    return; // never used: created unbuffered, nothing to write out
+  // Only if that needs no waiting: a thread that holds the lock may hold it
+  // for ever, and exit must not hang on it.
+  Option<sync::ReentrantLockGuard<detail::BorrowCell<StdoutStream>>> guard =
+      STDOUT.get().try_lock();
+  if (guard.is_none())
+    return;
+  // Replacing the line writer drops the old one, which writes out what it
+  // buffered (errors ignored); the new one has no buffer.
+  (**guard).borrow_mut().replace(usize{0}, StdoutRaw());
+}
+
+// ---------------------------------------------------------------------------
+// Standard input.
+
+StdinLock Stdin::lock() const {
+  auto locked = inner->lock();
+  if (locked.is_ok())
+    return StdinLock(static_cast<decltype(locked) &&>(locked).take_value());
+  return StdinLock(
+      static_cast<decltype(locked) &&>(locked).take_error().into_inner());
+}
+
+Result<usize> Stdin::read_line(String &buf) const {
+  return lock().read_line(buf);
+}
+Result<usize> Stdin::read(Slice<u8> buf) { return lock().read(buf); }
+Result<Unit> Stdin::read_buf(BorrowedCursor cursor) {
+  return lock().read_buf(cursor);
+}
+Result<usize> Stdin::read_vectored(Slice<IoSliceMut> bufs) {
+  return lock().read_vectored(bufs);
+}
+Result<usize> Stdin::read_to_end(ByteVec &buf) {
+  return lock().read_to_end(buf);
+}
+Result<usize> Stdin::read_to_string(String &buf) {
+  return lock().read_to_string(buf);
+}
+Result<Unit> Stdin::read_exact(Slice<u8> buf) { return lock().read_exact(buf); }
+Result<Unit> Stdin::read_buf_exact(BorrowedCursor cursor) {
+  return lock().read_buf_exact(cursor);
+}
+
+Result<usize> StdinLock::read(Slice<u8> buf) { return (*guard).read(buf); }
+Result<Unit> StdinLock::read_buf(BorrowedCursor cursor) {
+  return (*guard).read_buf(cursor);
+}
+Result<usize> StdinLock::read_vectored(Slice<IoSliceMut> bufs) {
+  return (*guard).read_vectored(bufs);
+}
+Result<usize> StdinLock::read_to_end(ByteVec &buf) {
+  return (*guard).read_to_end(buf);
+}
+Result<usize> StdinLock::read_to_string(String &buf) {
+  return (*guard).read_to_string(buf);
+}
+Result<Unit> StdinLock::read_exact(Slice<u8> buf) {
+  return (*guard).read_exact(buf);
+}
+Result<Unit> StdinLock::read_buf_exact(BorrowedCursor cursor) {
+  return (*guard).read_buf_exact(cursor);
+}
+Result<Slice<const u8>> StdinLock::fill_buf() { return (*guard).fill_buf(); }
+void StdinLock::consume(usize n) { (*guard).consume(n); }
+Result<usize> StdinLock::read_until(u8 delim, ByteVec &buf) {
+  return (*guard).read_until(delim, buf);
+}
+Result<usize> StdinLock::read_line(String &buf) {
+  return (*guard).read_line(buf);
+}
+
+// ---------------------------------------------------------------------------
+// Standard output and standard error.
+
+Result<usize> StdoutLock::write(Slice<const u8> buf) {
+  return (*guard).borrow_mut()->write(buf);
+}
+Result<usize> StdoutLock::write_vectored(Slice<const IoSlice> bufs) {
+  return (*guard).borrow_mut()->write_vectored(bufs);
+}
+Result<Unit> StdoutLock::flush() { return (*guard).borrow_mut()->flush(); }
+Result<Unit> StdoutLock::write_all(Slice<const u8> buf) {
+  return (*guard).borrow_mut()->write_all(buf);
+}
+Result<Unit> StdoutLock::write_all_vectored(Slice<IoSlice> bufs) {
+  return (*guard).borrow_mut()->write_all_vectored(bufs);
+}
+
+Result<usize> StderrLock::write(Slice<const u8> buf) {
+  return (*guard).borrow_mut()->write(buf);
+}
+Result<usize> StderrLock::write_vectored(Slice<const IoSlice> bufs) {
+  return (*guard).borrow_mut()->write_vectored(bufs);
+}
+Result<Unit> StderrLock::flush() { return (*guard).borrow_mut()->flush(); }
+Result<Unit> StderrLock::write_all(Slice<const u8> buf) {
+  return (*guard).borrow_mut()->write_all(buf);
+}
+Result<Unit> StderrLock::write_all_vectored(Slice<IoSlice> bufs) {
+  return (*guard).borrow_mut()->write_all_vectored(bufs);
+}
+
+StdoutLock Stdout::lock() const { return StdoutLock(inner->lock()); }
+
+Result<usize> Stdout::write(Slice<const u8> buf) { return lock().write(buf); }
+Result<usize> Stdout::write_vectored(Slice<const IoSlice> bufs) {
+  return lock().write_vectored(bufs);
+}
+Result<Unit> Stdout::flush() { return lock().flush(); }
+Result<Unit> Stdout::write_all(Slice<const u8> buf) {
+  return lock().write_all(buf);
+}
+Result<Unit> Stdout::write_all_vectored(Slice<IoSlice> bufs) {
+  return lock().write_all_vectored(bufs);
+}
+Result<Unit> Stdout::write_fmt(const core::fmt::Arguments &args) {
+  return lock().write_fmt(args);
+}
+
+StderrLock Stderr::lock() const { return StderrLock(inner->lock()); }
+
+Result<usize> Stderr::write(Slice<const u8> buf) { return lock().write(buf); }
+Result<usize> Stderr::write_vectored(Slice<const IoSlice> bufs) {
+  return lock().write_vectored(bufs);
+}
+Result<Unit> Stderr::flush() { return lock().flush(); }
+Result<Unit> Stderr::write_all(Slice<const u8> buf) {
+  return lock().write_all(buf);
+}
+Result<Unit> Stderr::write_all_vectored(Slice<IoSlice> bufs) {
+  return lock().write_all_vectored(bufs);
+}
+Result<Unit> Stderr::write_fmt(const core::fmt::Arguments &args) {
+  return lock().write_fmt(args);
+}
+
+} // namespace velk::std::io::stdio
+
+namespace velk::core::fmt {
+using namespace std::io::stdio;
+
+Result Debug<Stdin>::fmt(const Stdin &, Formatter &f) {
+  return f.write_str("Stdin { .. }");
+}
+Result Debug<StdinLock>::fmt(const StdinLock &, Formatter &f) {
+  return f.write_str("StdinLock { .. }");
+}
+Result Debug<Stdout>::fmt(const Stdout &, Formatter &f) {
+  return f.write_str("Stdout { .. }");
+}
+Result Debug<StdoutLock>::fmt(const StdoutLock &, Formatter &f) {
+  return f.write_str("StdoutLock { .. }");
+}
+Result Debug<Stderr>::fmt(const Stderr &, Formatter &f) {
+  return f.write_str("Stderr { .. }");
+}
+Result Debug<StderrLock>::fmt(const StderrLock &, Formatter &f) {
+  return f.write_str("StderrLock { .. }");
+}
+} // namespace velk::core::fmt

@@ -1,0 +1,82 @@
+// The standard streams seen from outside a program: closed descriptors,
+// a broken pipe, the exit flush (and the one case it skips), output
+// capture across threads, nested and reentrant printing, and reading.
+#include "tests/support/child_process.h"
+#include "tests/support/panic_report.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+
+namespace {
+
+velk_test::ChildResult run_streams(const std::string &mode,
+                                   const std::string &input = "") {
+  velk_test::ChildOptions options;
+  options.env = {"VELK_TEST_MODE=" + mode};
+  options.stdin_text = input;
+  options.timeout_seconds = 30;
+  return velk_test::run_child("std_io_stdio_streams", options);
+}
+
+// Scenarios that exit normally, with what they leave on each stream.
+struct StreamCase {
+  const char *mode;
+  const char *input;
+  int status;
+  const char *out;
+  const char *err;
+};
+
+const StreamCase STREAM_CASES[] = {
+    // Writes to a closed descriptor 1 succeed and go nowhere.
+    {"closed-stdout", "", 0, "", "printed; flush ok\n"},
+    // A closed descriptor 0 is an empty stream; an exact read fails.
+    {"closed-stdin", "ignored", 0, "",
+     "read_line ok 0\nread_to_end ok 0\nread_exact failed to fill whole "
+     "buffer\n"},
+    // The exit flush writes text that never saw a newline.
+    {"no-newline", "", 0, "text without a newline", ""},
+    {"no-newline-exit", "", 3, "exit without a newline", ""},
+    // Another thread holds the lock at exit: the flush is skipped rather
+    // than waited for, and what main buffered is lost.
+    {"held-at-exit", "", 0, "", ""},
+    // After the exit flush standard output is unbuffered.
+    {"unbuffered-after", "", 0, "before exit, after the flush", ""},
+    // The capture takes this thread's prints (both streams); the other
+    // thread's go to the real stream.
+    {"capture-threads", "", 0,
+     "real from the other thread\nthe capture held: captured 1\ncaptured "
+     "from stderr\n\n",
+     ""},
+    // A formatting function that prints borrows the stream between pieces.
+    {"nested", "", 0, "outer [inner]value done\n", ""},
+    {"reentrant", "", 0, "inner 1\nprintln while held\nouter 2\n", ""},
+    {"read-line", "ab\ncd\n", 0, "ok 3 [ab\n]\n", ""},
+    {"lines", "one\r\ntwo\n\nthree", 0, "<one>\n<two>\n<>\n<three>\n", ""},
+    {"eprint", "", 0, "", "to stderr, unbuffered\n"},
+};
+
+TEST(StandardStreams, ChildScenarios) {
+  for (const StreamCase &c : STREAM_CASES) {
+    SCOPED_TRACE(c.mode);
+    velk_test::ChildResult r = run_streams(c.mode, c.input);
+    ASSERT_TRUE(r.exited()) << r.describe();
+    EXPECT_EQ(r.exit_code(), c.status);
+    EXPECT_EQ(r.stdout_text, c.out);
+    EXPECT_EQ(r.stderr_text, c.err);
+  }
+}
+
+TEST(StandardStreams, ABrokenPipePanicsWithTheStreamAndTheError) {
+  velk_test::ChildResult r = run_streams("broken-pipe");
+  ASSERT_TRUE(r.exited()) << r.describe();
+  EXPECT_EQ(r.exit_code(), 101);
+  EXPECT_TRUE(std::regex_match(
+      r.stderr_text,
+      std::regex(velk_test::panic_report(
+          "failed printing to stdout: Broken pipe (os error 32)"))))
+      << r.stderr_text;
+}
+
+} // namespace
