@@ -48,6 +48,9 @@ private:
 // that do not depend on the inner writer's type: out of line, over the
 // type-erased writer.
 class RawBufWriter {
+  // The longest piece try_append_partial_line scans byte by byte.
+  static constexpr usize SHORT_PIECE = 64;
+
 public:
   RawBufWriter(RawBufWriter &&other) noexcept
       : buf(static_cast<ByteVec &&>(other.buf)), panicked(other.panicked) {}
@@ -86,6 +89,23 @@ public:
     const usize len = buf.len();
     __builtin_memcpy(buf.as_mut_ptr() + len, data.as_ptr(), data.len());
     buf.set_len(len + data.len());
+  }
+
+  // The line writer's fast path: appends `data` and returns true when it
+  // holds no newline, fits in the spare capacity and the buffer does not
+  // end a line (which the line rules would flush first); else false, and
+  // nothing happens. Meant for the short pieces of formatted text.
+  [[nodiscard]] bool try_append_partial_line(Slice<const u8> data) {
+    const usize len = buf.len();
+    if (data.len() >= spare_capacity() || data.len() > SHORT_PIECE)
+      return false;
+    if (len != 0 && buf.as_ptr()[len - 1] == '\n')
+      return false;
+    for (const u8 c : data)
+      if (c == '\n')
+        return false;
+    append_unchecked(data);
+    return true;
   }
 
   // Runs one call of the inner writer with `panicked` set around it.

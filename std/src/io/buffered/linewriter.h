@@ -44,6 +44,8 @@ public:
     return shim().write(data);
   }
   [[nodiscard]] Result<Unit> write_all(Slice<const u8> data) {
+    if (inner_buf.try_append_partial_line(data))
+      return Ok();
     return shim().write_all(data);
   }
   [[nodiscard]] Result<usize> write_vectored(Slice<const IoSlice> bufs) {

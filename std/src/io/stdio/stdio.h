@@ -193,6 +193,12 @@ private:
 // pieces, not inside one.
 class StdoutLock final : public Write<StdoutLock> {
 public:
+  // Formats `args` through write_all, piece by piece, without the
+  // type-erased hop of the protocol's adapter: the writer's error comes
+  // back; a formatting error without one panics with "a formatting trait
+  // implementation returned an error when the underlying stream did not".
+  [[nodiscard]] VELK_EXPORT Result<Unit>
+  write_fmt(const core::fmt::Arguments &args);
   [[nodiscard]] VELK_EXPORT Result<usize> write(Slice<const u8> buf);
   [[nodiscard]] VELK_EXPORT Result<usize>
   write_vectored(Slice<const IoSlice> bufs);

@@ -1,0 +1,193 @@
+// Printing short formatted lines to /dev/null: println (standard output is
+// line-buffered, one write per line) beside printf and fmt::print on a
+// line-buffered FILE; the same lines through the locked standard output
+// wrapped in a BufWriter beside printf and fmt::print on a block-buffered
+// FILE; and 10^7 small writes into a BufWriter beside fwrite on a FILE.
+// Every row also counts the write system calls of its thread ("writes",
+// per iteration), from /proc/thread-self/io.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#if VELK_BENCH_HAVE_FMT
+#include <fmt/format.h>
+#endif
+
+#include "std/src/io/buffered/bufwriter.h"
+#include "std/src/io/stdio/print.h"
+#include "std/src/io/stdio/stdio.h"
+#include "std/src/sys/fd/unix.h"
+
+namespace {
+
+namespace io = velk::std::io;
+
+constexpr benchmark::IterationCount LINES = 1000000;
+constexpr benchmark::IterationCount SMALL_WRITES = 10000000;
+
+// The write system calls the calling thread has made.
+long long write_calls() {
+  FILE *f = std::fopen("/proc/thread-self/io", "r");
+  if (f == nullptr)
+    return -1;
+  char key[64];
+  long long value = -1, found = -1;
+  while (std::fscanf(f, "%63[^:]: %lld\n", key, &value) == 2)
+    if (std::string(key) == "syscw")
+      found = value;
+  std::fclose(f);
+  return found;
+}
+
+// Counts the writes of one benchmark run.
+class WriteCounter {
+public:
+  explicit WriteCounter(benchmark::State &s) : state(s), start(write_calls()) {}
+  ~WriteCounter() {
+    state.counters["writes"] =
+        benchmark::Counter(static_cast<double>(write_calls() - start),
+                           benchmark::Counter::kAvgIterations);
+  }
+
+private:
+  benchmark::State &state;
+  long long start;
+};
+
+// Points descriptor 1 at /dev/null while the benchmark runs, so that the
+// library's standard output writes there; the reporter's output, written
+// after the run, still reaches the terminal.
+class StdoutToDevNull {
+public:
+  StdoutToDevNull() : saved(dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    dup2(null, STDOUT_FILENO);
+    close(null);
+  }
+  ~StdoutToDevNull() {
+    (void)io::stdout().flush();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+  }
+
+private:
+  int saved;
+};
+
+// A FILE on /dev/null with the given buffering.
+FILE *null_file(int mode) {
+  FILE *f = std::fopen("/dev/null", "w");
+  std::setvbuf(f, nullptr, mode, BUFSIZ);
+  return f;
+}
+
+void BM_Println(benchmark::State &state) {
+  StdoutToDevNull redirect;
+  WriteCounter count(state);
+  int i = 0;
+  for (auto _ : state)
+    velk::println<"line {} of {}: {}">(++i, 1000000, "text");
+}
+BENCHMARK(BM_Println)->Iterations(LINES);
+
+void BM_PrintfLineBuffered(benchmark::State &state) {
+  FILE *f = null_file(_IOLBF);
+  {
+    WriteCounter count(state);
+    int i = 0;
+    for (auto _ : state)
+      std::fprintf(f, "line %d of %d: %s\n", ++i, 1000000, "text");
+    std::fflush(f);
+  }
+  std::fclose(f);
+}
+BENCHMARK(BM_PrintfLineBuffered)->Iterations(LINES);
+
+#if VELK_BENCH_HAVE_FMT
+void BM_FmtPrintLineBuffered(benchmark::State &state) {
+  FILE *f = null_file(_IOLBF);
+  {
+    WriteCounter count(state);
+    int i = 0;
+    for (auto _ : state)
+      fmt::print(f, "line {} of {}: {}\n", ++i, 1000000, "text");
+    std::fflush(f);
+  }
+  std::fclose(f);
+}
+BENCHMARK(BM_FmtPrintLineBuffered)->Iterations(LINES);
+#endif
+
+void BM_LockedStdoutBufWriter(benchmark::State &state) {
+  StdoutToDevNull redirect;
+  WriteCounter count(state);
+  io::BufWriter<io::stdio::StdoutLock> out(io::stdout().lock());
+  int i = 0;
+  for (auto _ : state)
+    (void)io::write_fmt<"line {} of {}: {}\n">(out, ++i, 1000000, "text");
+  (void)out.flush();
+}
+BENCHMARK(BM_LockedStdoutBufWriter)->Iterations(LINES);
+
+void BM_PrintfBlockBuffered(benchmark::State &state) {
+  FILE *f = null_file(_IOFBF);
+  {
+    WriteCounter count(state);
+    int i = 0;
+    for (auto _ : state)
+      std::fprintf(f, "line %d of %d: %s\n", ++i, 1000000, "text");
+    std::fflush(f);
+  }
+  std::fclose(f);
+}
+BENCHMARK(BM_PrintfBlockBuffered)->Iterations(LINES);
+
+#if VELK_BENCH_HAVE_FMT
+void BM_FmtPrintBlockBuffered(benchmark::State &state) {
+  FILE *f = null_file(_IOFBF);
+  {
+    WriteCounter count(state);
+    int i = 0;
+    for (auto _ : state)
+      fmt::print(f, "line {} of {}: {}\n", ++i, 1000000, "text");
+    std::fflush(f);
+  }
+  std::fclose(f);
+}
+BENCHMARK(BM_FmtPrintBlockBuffered)->Iterations(LINES);
+#endif
+
+constexpr char RECORD[] = "0123456789ab"; // 12 bytes a write
+
+void BM_BufWriterSmallWrites(benchmark::State &state) {
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  WriteCounter count(state);
+  io::BufWriter<velk::std::sys::fd::unix::FileDesc> out(
+      velk::std::sys::fd::unix::FileDesc::from_raw_fd(null));
+  const velk::Slice<const velk::u8> record(
+      reinterpret_cast<const velk::u8 *>(RECORD), sizeof RECORD - 1);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(out.write_all(record));
+  (void)out.flush();
+}
+BENCHMARK(BM_BufWriterSmallWrites)->Iterations(SMALL_WRITES);
+
+void BM_FwriteSmallWrites(benchmark::State &state) {
+  FILE *f = null_file(_IOFBF);
+  {
+    WriteCounter count(state);
+    for (auto _ : state)
+      benchmark::DoNotOptimize(std::fwrite(RECORD, 1, sizeof RECORD - 1, f));
+    std::fflush(f);
+  }
+  std::fclose(f);
+}
+BENCHMARK(BM_FwriteSmallWrites)->Iterations(SMALL_WRITES);
+
+} // namespace
+
+BENCHMARK_MAIN();
