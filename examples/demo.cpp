@@ -1,9 +1,8 @@
-// The demo: a program started through the runtime's entry point that formats
-// text and numbers, parses, sorts and upper-cases, times itself, shares a
-// counter between named threads under a mutex and reports the panic of one
-// of them, reports an operating-system error and catches a panic.
-#include <unistd.h>
-
+// The demo: a program started through the runtime's entry point that prints
+// formatted text and numbers to standard output, parses, sorts and
+// upper-cases, times itself, shares a counter between named threads under a
+// mutex and reports the panic of one of them, reports an operating-system
+// error on standard error and catches a panic.
 #include "alloc/src/fmt.h"
 #include "alloc/src/slice/sort.h"
 #include "alloc/src/str.h"
@@ -14,6 +13,7 @@
 #include "core/src/str/str.h"
 #include "core/src/time.h"
 #include "std/src/io/error.h"
+#include "std/src/io/stdio/print.h"
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/panicking/payloads.h"
 #include "std/src/rt/entry.h"
@@ -26,21 +26,6 @@ namespace {
 
 using velk::f64;
 using velk::u64;
-
-// The standard streams are not part of the library yet, so the demo writes
-// to the descriptor itself.
-bool write_stdout(velk::Str text) {
-  const char *p = text.as_ptr();
-  size_t left = text.len();
-  while (left > 0) {
-    ssize_t n = write(STDOUT_FILENO, p, left);
-    if (n < 0)
-      return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 constexpr int THREADS = 4;
 constexpr u64 ROUNDS = 10000;
@@ -57,16 +42,15 @@ velk::String count_up() {
 
 int demo_main() {
   velk::std::time::Instant start = velk::std::time::Instant::now();
-  bool ok = write_stdout("hello from the Velk runtime\n");
+  velk::println<"hello from the Velk runtime">();
+  bool ok = true;
 
   velk::alloc::vec::Vec<u64> squares;
   for (u64 i = 1; i <= 5; ++i)
     squares.push(i * i);
-  velk::String line =
-      velk::format<"squares: {} {} {} {} {}; 255 is {:#x}, {:#o}, {:#b}\n">(
-          squares[0], squares[1], squares[2], squares[3], squares[4], 255, 255,
-          255);
-  ok = ok && write_stdout(line.as_str());
+  velk::println<"squares: {} {} {} {} {}; 255 is {:#x}, {:#o}, {:#b}">(
+      squares[0], squares[1], squares[2], squares[3], squares[4], 255, 255,
+      255);
 
   velk::alloc::vec::Vec<f64> values;
   const velk::Str texts[] = {velk::Str("2.5"), velk::Str("-0.125"),
@@ -74,10 +58,9 @@ int demo_main() {
   for (velk::Str text : texts)
     values.push(velk::parse<f64>(text).unwrap());
   velk::sort(values.as_mut_slice());
-  ok = ok && write_stdout(velk::format<"sorted: {} {} {} {:e}; {}\n">(
-                              values[0], values[1], values[2], values[3],
-                              velk::alloc::str::to_uppercase("straße"))
-                              .as_str());
+  velk::println<"sorted: {} {} {} {:e}; {}">(
+      values[0], values[1], values[2], values[3],
+      velk::alloc::str::to_uppercase("straße"));
 
   using Counter = velk::std::thread::JoinHandle<velk::String>;
   velk::alloc::vec::Vec<Counter> counters;
@@ -88,13 +71,12 @@ int demo_main() {
                       .expect("the demo starts its threads"));
   for (Counter &c : counters) {
     auto said = static_cast<Counter &&>(c).join();
-    ok = ok && said.is_ok() &&
-         write_stdout(velk::format<"{}\n">(said.value_ref()).as_str());
+    ok = ok && said.is_ok();
+    if (said.is_ok())
+      velk::println<"{}">(said.value_ref());
   }
   u64 total = *COUNTER.lock().unwrap();
-  ok = ok && write_stdout(
-                 velk::format<"{} threads counted to {:>8}\n">(THREADS, total)
-                     .as_str());
+  velk::println<"{} threads counted to {:>8}">(THREADS, total);
 
   // The panic report on standard error names the thread; its payload
   // reaches join.
@@ -106,35 +88,29 @@ int demo_main() {
                     .expect("the demo starts its threads");
   auto outcome =
       static_cast<velk::std::thread::JoinHandle<u64> &&>(doomed).join();
-  ok = ok && outcome.is_err() &&
-       write_stdout(velk::format<"thread 'doomed' panicked: {}\n">(
-                        velk::std::panicking::payload_as_str(
-                            outcome.error_ref().as_ref()))
-                        .as_str());
+  ok = ok && outcome.is_err();
+  if (outcome.is_err())
+    velk::println<"thread 'doomed' panicked: {}">(
+        velk::std::panicking::payload_as_str(outcome.error_ref().as_ref()));
 
   velk::std::io::error::Error missing =
       velk::std::io::error::Error::from_raw_os_error(2);
-  ok = ok && write_stdout(velk::format<"an OS error: {}\n">(missing).as_str());
+  velk::eprintln<"error: an OS error, as a program reports one: {}">(missing);
 
   // The default hook reports the panic on standard error; the payload comes
   // back here.
   auto caught = velk::std::panic::catch_unwind(
       [] { velk::core::panicking::panic("the demo panics on purpose"); });
-  ok =
-      ok && caught.is_err() &&
-      write_stdout(
-          velk::format<"caught a panic: {}\n">(
-              velk::std::panicking::payload_as_str(caught.error_ref().as_ref()))
-              .as_str());
+  ok = ok && caught.is_err();
+  if (caught.is_err())
+    velk::println<"caught a panic: {}">(
+        velk::std::panicking::payload_as_str(caught.error_ref().as_ref()));
 
   velk::core::time::Duration elapsed = start.elapsed();
   velk::core::time::Duration tick =
       velk::core::time::Duration::from_micros(1500);
-  ok =
-      ok && write_stdout(velk::format<"a tick is {:?}; this took under {:?}\n">(
-                             tick, velk::core::time::Duration::from_secs(
-                                       elapsed.as_secs() + 1))
-                             .as_str());
+  velk::println<"a tick is {:?}; this took under {:?}">(
+      tick, velk::core::time::Duration::from_secs(elapsed.as_secs() + 1));
   return ok && total == THREADS * ROUNDS ? 0 : 1;
 }
 
