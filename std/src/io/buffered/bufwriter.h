@@ -221,6 +221,11 @@ template <> struct Display<std::io::buffered::WriterPanicked> {
   VELK_EXPORT static Result fmt(const std::io::buffered::WriterPanicked &e,
                                 Formatter &f);
 };
+// "WriterPanicked { buffer: used/capacity }".
+template <> struct Debug<std::io::buffered::WriterPanicked> {
+  VELK_EXPORT static Result fmt(const std::io::buffered::WriterPanicked &e,
+                                Formatter &f);
+};
 } // namespace velk::core::fmt
 
 namespace velk::std::io {

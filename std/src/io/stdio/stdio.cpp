@@ -235,6 +235,9 @@ Result<Unit> Stderr::write_fmt(const core::fmt::Arguments &args) {
 namespace velk::core::fmt {
 using namespace std::io::stdio;
 
+// FIXME(debug-builders): f.debug_struct(name).finish_non_exhaustive(), which
+// reads the same in both forms.
+
 Result Debug<Stdin>::fmt(const Stdin &, Formatter &f) {
   return f.write_str("Stdin { .. }");
 }
