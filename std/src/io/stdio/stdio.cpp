@@ -232,6 +232,38 @@ Result<Unit> Stderr::write_fmt(const core::fmt::Arguments &args) {
 
 } // namespace velk::std::io::stdio
 
+namespace velk::std::io::stdio {
+
+namespace kernel_copy = sys::pal::unix::kernel_copy;
+
+// A standard descriptor as a copy end; one whose attributes cannot be read
+// (closed, most likely) is left to the read/write loop, where a closed one
+// reads as empty and writes as a sink.
+static kernel_copy::CopyParams std_fd_params(int fd) {
+  kernel_copy::FdMeta meta = kernel_copy::fd_to_meta(fd);
+  if (meta.kind == kernel_copy::FdMeta::Kind::NoneObtained)
+    return {meta, None};
+  return {meta, Some(fd)};
+}
+
+kernel_copy::CopyParams StdinLock::copy_params() const {
+  if (!(*guard).buffer().is_empty())
+    return {kernel_copy::FdMeta::none(), None};
+  return std_fd_params(0);
+}
+
+kernel_copy::CopyParams StdoutLock::copy_params() const {
+  if (!(*guard).borrow_mut()->buffer().is_empty())
+    return {kernel_copy::FdMeta::none(), None};
+  return std_fd_params(1);
+}
+
+kernel_copy::CopyParams StderrLock::copy_params() const {
+  return std_fd_params(2);
+}
+
+} // namespace velk::std::io::stdio
+
 namespace velk::core::fmt {
 using namespace std::io::stdio;
 

@@ -41,6 +41,7 @@
 #include "std/src/io/stdio/raw.h"
 #include "std/src/sync/poison/mutex.h"
 #include "std/src/sync/reentrant_lock.h"
+#include "std/src/sys/pal/unix/kernel_copy.h"
 
 namespace velk::std::io::stdio {
 
@@ -116,6 +117,10 @@ public:
   VELK_EXPORT void consume(usize n);
   [[nodiscard]] VELK_EXPORT Result<usize> read_until(u8 delim, ByteVec &buf);
   [[nodiscard]] VELK_EXPORT Result<usize> read_line(String &buf);
+  // For io::copy: descriptor 0, while nothing is buffered (else the copy
+  // reads through the buffer, so that the buffered bytes come first).
+  [[nodiscard]] VELK_EXPORT sys::pal::unix::kernel_copy::CopyParams
+  copy_params() const;
 
 private:
   friend class Stdin;
@@ -207,6 +212,10 @@ public:
   [[nodiscard]] VELK_EXPORT Result<Unit> write_all(Slice<const u8> buf);
   [[nodiscard]] VELK_EXPORT Result<Unit>
   write_all_vectored(Slice<IoSlice> bufs);
+  // For io::copy: descriptor 1, while the line buffer is empty (else the
+  // copy writes through it, so that the buffered text goes first).
+  [[nodiscard]] VELK_EXPORT sys::pal::unix::kernel_copy::CopyParams
+  copy_params() const;
 
 private:
   friend class Stdout;
@@ -230,6 +239,9 @@ public:
   [[nodiscard]] VELK_EXPORT Result<Unit> write_all(Slice<const u8> buf);
   [[nodiscard]] VELK_EXPORT Result<Unit>
   write_all_vectored(Slice<IoSlice> bufs);
+  // For io::copy: descriptor 2.
+  [[nodiscard]] VELK_EXPORT sys::pal::unix::kernel_copy::CopyParams
+  copy_params() const;
 
 private:
   friend class Stderr;

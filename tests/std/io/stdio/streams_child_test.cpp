@@ -55,6 +55,12 @@ const StreamCase STREAM_CASES[] = {
     {"read-line", "ab\ncd\n", 0, "ok 3 [ab\n]\n", ""},
     {"lines", "one\r\ntwo\n\nthree", 0, "<one>\n<two>\n<>\n<three>\n", ""},
     {"eprint", "", 0, "", "to stderr, unbuffered\n"},
+    // A copy takes the bytes standard input buffered first, and writes
+    // after what standard output buffered; with nothing buffered the kernel
+    // may copy between the descriptors.
+    {"copy", "line one\nrest of\nthe input\n", 0,
+     "first: line one\nhead rest of\nthe input\n", "copied 18\n"},
+    {"copy-direct", "all of\nthe input", 0, "all of\nthe input", "copied 16\n"},
 };
 
 TEST(StandardStreams, ChildScenarios) {

@@ -14,8 +14,12 @@
 //   read-line          reads one line from standard input
 //   eprint             prints to standard error
 //   lines              reads standard input line by line
+//   copy               copies standard input to standard output after a
+//                      line was read and text printed without a newline
+//   copy-direct        the same with nothing buffered on either side
 #include "alloc/src/fmt.h"
 #include "core/src/fmt/format_args.h"
+#include "std/src/io/copy.h"
 #include "std/src/io/stdio/capture.h"
 #include "std/src/io/stdio/print.h"
 #include "std/src/io/stdio/stdio.h"
@@ -195,6 +199,19 @@ int program() {
         break;
       velk::println<"<{}>">(line->value_ref().as_str());
     }
+    return 0;
+  }
+  if (mode == "copy" || mode == "copy-direct") {
+    io::stdio::StdinLock in = io::stdin().lock();
+    if (mode == "copy") {
+      velk::alloc::string::String first;
+      (void)in.read_line(first); // the rest of the input stays buffered
+      velk::print<"first: {}head ">(first.as_str());
+    }
+    io::stdio::StdoutLock out = io::stdout().lock();
+    auto n = io::copy(in, out);
+    report(n.is_ok() ? "copied " + std::to_string(n.value_ref()) + "\n"
+                     : "copy failed\n");
     return 0;
   }
   return 98;
