@@ -2,7 +2,8 @@
 // and memrchr and std::string_view::find: 1 MiB of English-like text (words
 // drawn from a fixed vocabulary with a fixed seed), searched for needles of
 // 4, 16, 64 and 256 letters cut from elsewhere in the same kind of text and
-// placed once at the very end, so every search reads the whole haystack.
+// placed once at the very end, so every search reads the whole haystack;
+// and backward search (rfind) of the same needles placed at the very start.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -71,6 +72,23 @@ const Case &search_case(size_t needle_len) {
   return c;
 }
 
+// The same needles placed once at the very start, for the backward search.
+const Case &rsearch_case(size_t needle_len) {
+  static Case cases[4];
+  const size_t slot = needle_len == 4    ? 0
+                      : needle_len == 16 ? 1
+                      : needle_len == 64 ? 2
+                                         : 3;
+  Case &c = cases[slot];
+  if (c.needle.empty()) {
+    const Case &forward = search_case(needle_len);
+    c.needle = forward.needle;
+    c.haystack = forward.needle +
+                 forward.haystack.substr(0, HAYSTACK_BYTES - needle_len);
+  }
+  return c;
+}
+
 void bytes_per_iteration(benchmark::State &state, size_t bytes) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
@@ -106,9 +124,32 @@ void BM_find_string_view(benchmark::State &state) {
   bytes_per_iteration(state, c.haystack.size());
 }
 
+void BM_rfind_velk(benchmark::State &state) {
+  const Case &c = rsearch_case(static_cast<size_t>(state.range(0)));
+  const velk::Str h(c.haystack.data(), c.haystack.size());
+  const velk::Str x(c.needle.data(), c.needle.size());
+  for (auto _ : state) {
+    auto at = velk::rfind(h, x);
+    benchmark::DoNotOptimize(at);
+  }
+  bytes_per_iteration(state, c.haystack.size());
+}
+
+void BM_rfind_string_view(benchmark::State &state) {
+  const Case &c = rsearch_case(static_cast<size_t>(state.range(0)));
+  const std::string_view h(c.haystack), x(c.needle);
+  for (auto _ : state) {
+    size_t at = h.rfind(x);
+    benchmark::DoNotOptimize(at);
+  }
+  bytes_per_iteration(state, c.haystack.size());
+}
+
 BENCHMARK(BM_find_velk)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_find_memmem)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_find_string_view)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(BM_rfind_velk)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(BM_rfind_string_view)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
 
 // One '#' at the very end (forward) or start (backward) of the text.
 const std::string &char_haystack(bool at_end) {
