@@ -343,15 +343,18 @@ Option<MatchRange> StrSearcher::next_match() {
 // ending at or before `end` (backwards), the same match the Two-Way search
 // finds, and the state afterwards is the one Two-Way leaves after that
 // match. While 64 windows fit, their last bytes alone are tested first,
-// with one branch for the four vectors: a match needs that byte, and in
-// most text the needle's last byte is rarer than any window.
+// with one branch for the four vectors, so that stretches without the
+// needle's last byte cost a few instructions per 16 bytes.
 //
 // Full comparisons that fail too often (a needle like "aab" in "aaaa...")
-// would make the search quadratic: past a budget of twice the bytes skipped
-// plus four needle lengths the filter gives up for good in that direction
-// and the Two-Way search carries on from the current window, with nothing
-// remembered. Returns false when it gave up, or when too little haystack is
-// left for a full vector load, leaving the rest to Two-Way.
+// would make the search quadratic: once the bytes they looked at pass a
+// budget of twice the bytes skipped plus four needle lengths, the filter
+// gives up for good in that direction and the Two-Way search carries on
+// from the current window, with nothing remembered. A comparison counts
+// the bytes up to its first difference, not the needle's length, so
+// candidates that fail at once, as in text, leave the budget alone.
+// Returns false when it gave up, or when too little haystack is left for a
+// full vector load, leaving the rest to Two-Way.
 namespace lanes = slice::byte_lanes;
 
 static constexpr usize LANES = 16;
@@ -382,6 +385,26 @@ static u64 candidates(const u8 *starts, usize vectors, usize m,
     mask |= u64{lanes::lane_mask(a & b)} << (k * LANES);
   }
   return mask;
+}
+
+// The bytes a full comparison of the window at `w` with the needle looks
+// at, first and last included: m when they are all equal, else up to and
+// including the first that differs. Sixteen at a time.
+static usize verify(const u8 *w, const u8 *x, usize m) {
+  const usize inner = m - 2;
+  usize i = 0;
+  while (inner - i >= LANES) {
+    const u32 same = lanes::lane_mask(
+        lanes::equal(lanes::load(w + 1 + i), lanes::load(x + 1 + i)));
+    if (same != 0xFFFF)
+      return 2 + i + static_cast<usize>(__builtin_ctz(~same));
+    i += LANES;
+  }
+  for (; i < inner; ++i) {
+    if (w[1 + i] != x[1 + i])
+      return 2 + i;
+  }
+  return m;
 }
 
 bool StrSearcher::filtered_next_match(Option<MatchRange> &found) {
@@ -417,9 +440,10 @@ bool StrSearcher::filtered_next_match(Option<MatchRange> &found) {
     while (mask != 0) {
       const usize at = pos + static_cast<usize>(__builtin_ctzll(mask));
       mask &= mask - 1;
-      comparisons += m;
-      filter_verified += m;
-      if (__builtin_memcmp(h + at + 1, x + 1, m - 2) == 0) {
+      const usize compared = verify(h + at, x, m);
+      comparisons += compared;
+      filter_verified += compared;
+      if (compared == m) {
         position = at + m;
         if (memory != LONG_PERIOD)
           memory = 0;
@@ -477,9 +501,10 @@ bool StrSearcher::filtered_next_match_back(Option<MatchRange> &found) {
       const usize top = 63 - static_cast<usize>(__builtin_clzll(mask));
       mask &= ~(u64{1} << top);
       const usize at = base + top;
-      comparisons += m;
-      filter_verified_back += m;
-      if (__builtin_memcmp(h + at + 1, x + 1, m - 2) == 0) {
+      const usize compared = verify(h + at, x, m);
+      comparisons += compared;
+      filter_verified_back += compared;
+      if (compared == m) {
         end = at;
         if (memory_back != LONG_PERIOD)
           memory_back = m;
