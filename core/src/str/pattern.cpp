@@ -337,14 +337,16 @@ Option<MatchRange> StrSearcher::next_match() {
 }
 
 // The vector filter in front of the match searches. Sixteen windows at a
-// time, it keeps those whose first and last bytes equal the needle's, and
-// compares the needle in full only there; the first full match is the
-// leftmost one at or after `position` (forwards) or the rightmost one
+// time, it keeps those whose bytes at two offsets equal the needle's there,
+// and compares the needle in full only at those; the first full match is
+// the leftmost one at or after `position` (forwards) or the rightmost one
 // ending at or before `end` (backwards), the same match the Two-Way search
 // finds, and the state afterwards is the one Two-Way leaves after that
-// match. While 64 windows fit, their last bytes alone are tested first,
-// with one branch for the four vectors, so that stretches without the
-// needle's last byte cost a few instructions per 16 bytes.
+// match. The two offsets hold the needle bytes least common in text by a
+// fixed guess at byte frequencies, so that candidates are few; while 64
+// windows fit, the rarer byte alone is tested first, with one branch for
+// the four vectors, and stretches of text without it cost a few
+// instructions per 16 bytes.
 //
 // Full comparisons that fail too often (a needle like "aab" in "aaaa...")
 // would make the search quadratic: once the bytes they looked at pass a
@@ -361,50 +363,109 @@ static constexpr usize LANES = 16;
 
 static constexpr usize BLOCK_BYTES = 4 * LANES;
 
-// Whether none of the BLOCK_BYTES bytes at `p` equals `last`: four vectors,
+// Whether none of the BLOCK_BYTES bytes at `p` equals `b`: four vectors,
 // one branch.
 [[gnu::always_inline]] static inline bool block_lacks(const u8 *p,
-                                                      lanes::U8x16 last) {
-  const lanes::U8x16 e0 = lanes::equal(lanes::load(p), last);
-  const lanes::U8x16 e1 = lanes::equal(lanes::load(p + LANES), last);
-  const lanes::U8x16 e2 = lanes::equal(lanes::load(p + 2 * LANES), last);
-  const lanes::U8x16 e3 = lanes::equal(lanes::load(p + 3 * LANES), last);
+                                                      lanes::U8x16 b) {
+  const lanes::U8x16 e0 = lanes::equal(lanes::load(p), b);
+  const lanes::U8x16 e1 = lanes::equal(lanes::load(p + LANES), b);
+  const lanes::U8x16 e2 = lanes::equal(lanes::load(p + 2 * LANES), b);
+  const lanes::U8x16 e3 = lanes::equal(lanes::load(p + 3 * LANES), b);
   return !lanes::any_lane((e0 | e1) | (e2 | e3));
 }
 
+// The two needle bytes the filter tests, by their offsets in the needle:
+// `rare` the one expected to be rarest in text, `other` another one.
+namespace {
+struct FilterBytes {
+  usize rare;
+  usize other;
+};
+} // namespace
+
+// A guess at how common byte b is in text, in occurrences per 10000 bytes
+// of English prose: the space, the lower-case letters by their usual
+// frequencies, punctuation and line breaks, upper-case letters at a tenth
+// of their lower-case forms, digits, the bytes of other scripts, control
+// bytes.
+static u32 text_frequency(u8 b) {
+  // a to z.
+  constexpr u16 LOWER[26] = {680, 120, 230, 350, 1050, 180, 170, 500, 580,
+                             12,  60,  330, 200, 560,  620, 160, 8,   490,
+                             520, 750, 230, 80,  200,  14,  160, 6};
+  if (b == ' ')
+    return 1600;
+  if (b >= 'a' && b <= 'z')
+    return LOWER[b - 'a'];
+  if (b >= 'A' && b <= 'Z')
+    return LOWER[b - 'A'] / 10 + 1;
+  if (b == '.' || b == ',' || b == '\n')
+    return 90;
+  if (b >= '0' && b <= '9')
+    return 40;
+  if (b >= 0x80)
+    return 30;
+  if (b > ' ' && b < 0x7F)
+    return 20;
+  return b == '\t' || b == '\r' ? 20 : 1;
+}
+
+// How much worse than another offset `i` is as the filter's second byte,
+// beside the first at `rare`: best of another value, and not next to the
+// first, since neighbouring letters in text go together ("th", "he"); then
+// the rarer the better.
+static u32 second_byte_cost(const u8 *x, usize rare, usize i) {
+  constexpr u32 ADJACENT = 1u << 16;
+  constexpr u32 SAME_VALUE = 1u << 17;
+  const usize gap = i > rare ? i - rare : rare - i;
+  return text_frequency(x[i]) + (gap == 1 ? ADJACENT : 0) +
+         (x[i] == x[rare] ? SAME_VALUE : 0);
+}
+
+static FilterBytes choose_filter_bytes(const u8 *x, usize m) {
+  usize rare = m - 1;
+  for (usize i = m - 1; i-- > 0;) {
+    if (text_frequency(x[i]) < text_frequency(x[rare]))
+      rare = i;
+  }
+  usize other = rare == 0 ? 1 : 0;
+  for (usize i = other + 1; i < m; ++i) {
+    if (i != rare &&
+        second_byte_cost(x, rare, i) < second_byte_cost(x, rare, other))
+      other = i;
+  }
+  return {rare, other};
+}
+
 // The windows starting at starts .. starts + vectors * LANES - 1 whose
-// first byte is `first` and whose last byte, m - 1 further, is `last`: bit
-// i for the window at starts + i.
-static u64 candidates(const u8 *starts, usize vectors, usize m,
-                      lanes::U8x16 first, lanes::U8x16 last) {
+// bytes at the filter's two offsets equal the needle's there: bit i for the
+// window at starts + i.
+static u64 candidates(const u8 *starts, usize vectors, FilterBytes at,
+                      lanes::U8x16 rare, lanes::U8x16 other) {
   u64 mask = 0;
   for (usize k = 0; k < vectors; ++k) {
     const u8 *p = starts + k * LANES;
-    const lanes::U8x16 a = lanes::equal(lanes::load(p), first);
-    const lanes::U8x16 b = lanes::equal(lanes::load(p + m - 1), last);
+    const lanes::U8x16 a = lanes::equal(lanes::load(p + at.rare), rare);
+    const lanes::U8x16 b = lanes::equal(lanes::load(p + at.other), other);
     mask |= u64{lanes::lane_mask(a & b)} << (k * LANES);
   }
   return mask;
 }
 
-// The bytes a full comparison of the window at `w` with the needle looks
-// at, first and last included: m when they are all equal, else up to and
-// including the first that differs. Sixteen at a time.
-static usize verify(const u8 *w, const u8 *x, usize m) {
-  const usize inner = m - 2;
+// How many leading bytes of the window at `w` equal the needle's, m for a
+// match. Sixteen at a time.
+static usize equal_prefix(const u8 *w, const u8 *x, usize m) {
   usize i = 0;
-  while (inner - i >= LANES) {
-    const u32 same = lanes::lane_mask(
-        lanes::equal(lanes::load(w + 1 + i), lanes::load(x + 1 + i)));
+  while (m - i >= LANES) {
+    const u32 same =
+        lanes::lane_mask(lanes::equal(lanes::load(w + i), lanes::load(x + i)));
     if (same != 0xFFFF)
-      return 2 + i + static_cast<usize>(__builtin_ctz(~same));
+      return i + static_cast<usize>(__builtin_ctz(~same));
     i += LANES;
   }
-  for (; i < inner; ++i) {
-    if (w[1 + i] != x[1 + i])
-      return 2 + i;
-  }
-  return m;
+  while (i < m && w[i] == x[i])
+    ++i;
+  return i;
 }
 
 bool StrSearcher::filtered_next_match(Option<MatchRange> &found) {
@@ -424,26 +485,30 @@ bool StrSearcher::filtered_next_match(Option<MatchRange> &found) {
     found = Some(MatchRange{start, start + 1});
     return true;
   }
-  const lanes::U8x16 first = lanes::splat(x[0]);
-  const lanes::U8x16 last = lanes::splat(x[m - 1]);
+  const FilterBytes at_bytes = choose_filter_bytes(x, m);
+  const lanes::U8x16 rare = lanes::splat(x[at_bytes.rare]);
+  const lanes::U8x16 other = lanes::splat(x[at_bytes.other]);
   const usize start_pos = position;
   // The windows starting at pos and later are still to be looked at.
   usize pos = position;
   for (;;) {
-    while (pos + m - 1 + BLOCK_BYTES <= n && block_lacks(h + pos + m - 1, last))
+    while (pos + m - 1 + BLOCK_BYTES <= n &&
+           block_lacks(h + pos + at_bytes.rare, rare))
       pos += BLOCK_BYTES;
     if (pos + m - 1 + LANES > n)
       break;
     const usize vectors =
         pos + m - 1 + BLOCK_BYTES <= n ? BLOCK_BYTES / LANES : 1;
-    u64 mask = candidates(h + pos, vectors, m, first, last);
+    u64 mask = candidates(h + pos, vectors, at_bytes, rare, other);
     while (mask != 0) {
       const usize at = pos + static_cast<usize>(__builtin_ctzll(mask));
       mask &= mask - 1;
-      const usize compared = verify(h + at, x, m);
+      // The bytes compared: the equal ones and the first that differs.
+      const usize equal = equal_prefix(h + at, x, m);
+      const usize compared = equal == m ? m : equal + 1;
       comparisons += compared;
       filter_verified += compared;
-      if (compared == m) {
+      if (equal == m) {
         position = at + m;
         if (memory != LONG_PERIOD)
           memory = 0;
@@ -483,28 +548,32 @@ bool StrSearcher::filtered_next_match_back(Option<MatchRange> &found) {
     found = Some(MatchRange{*at, *at + 1});
     return true;
   }
-  const lanes::U8x16 first = lanes::splat(x[0]);
-  const lanes::U8x16 last = lanes::splat(x[m - 1]);
+  const FilterBytes at_bytes = choose_filter_bytes(x, m);
+  const lanes::U8x16 rare = lanes::splat(x[at_bytes.rare]);
+  const lanes::U8x16 other = lanes::splat(x[at_bytes.other]);
   const usize start_end = end;
   // The windows ending at e and before are still to be looked at; a step
   // takes those starting at e - m + 1 - vectors * LANES .. e - m.
   usize e = end;
   for (;;) {
-    while (e + 1 >= m + BLOCK_BYTES && block_lacks(h + e - BLOCK_BYTES, last))
+    while (e + 1 >= m + BLOCK_BYTES &&
+           block_lacks(h + (e + 1 - m - BLOCK_BYTES) + at_bytes.rare, rare))
       e -= BLOCK_BYTES;
     if (e + 1 < m + LANES)
       break;
     const usize vectors = e + 1 >= m + BLOCK_BYTES ? BLOCK_BYTES / LANES : 1;
     const usize base = e + 1 - m - vectors * LANES;
-    u64 mask = candidates(h + base, vectors, m, first, last);
+    u64 mask = candidates(h + base, vectors, at_bytes, rare, other);
     while (mask != 0) {
       const usize top = 63 - static_cast<usize>(__builtin_clzll(mask));
       mask &= ~(u64{1} << top);
       const usize at = base + top;
-      const usize compared = verify(h + at, x, m);
+      // The bytes compared: the equal ones and the first that differs.
+      const usize equal = equal_prefix(h + at, x, m);
+      const usize compared = equal == m ? m : equal + 1;
       comparisons += compared;
       filter_verified_back += compared;
-      if (compared == m) {
+      if (equal == m) {
         end = at;
         if (memory_back != LONG_PERIOD)
           memory_back = m;

@@ -167,9 +167,10 @@ TEST(StrSearch, LongHaystacksAgainstNaive) {
     ASSERT_EQ(check_pair(h, x), "") << "haystack '" << h << "' needle '" << x
                                     << "' seed 33 round " << round;
   }
-  // Text in which the needle's last letter is rare, so that the filters
-  // skip whole blocks: the needle planted a few times, anywhere, including
-  // the very start and end, and the rare letter scattered alone.
+  // Text in which one letter of the needle, anywhere in it, is rare, so
+  // that the filters skip whole blocks: the needle planted a few times,
+  // anywhere, including the very start and end, and the rare letter
+  // scattered alone.
   for (int round = 0; round < 300; ++round) {
     const usize n = rng() % 2000;
     std::string h;
@@ -177,9 +178,9 @@ TEST(StrSearch, LongHaystacksAgainstNaive) {
       h += rng() % 300 == 0 ? 'z' : static_cast<char>('a' + rng() % 16);
     std::string x;
     const usize m = 1 + rng() % 80;
-    for (usize i = 0; i + 1 < m; ++i)
+    for (usize i = 0; i < m; ++i)
       x += static_cast<char>('a' + rng() % 16);
-    x += 'z';
+    x[rng() % m] = 'z';
     for (usize k = rng() % 4; k > 0 && m <= n; --k) {
       const usize at =
           rng() % 3 == 0 ? (rng() % 2 ? 0 : n - m) : rng() % (n - m + 1);
