@@ -3,7 +3,8 @@
 // drawn from a fixed vocabulary with a fixed seed), searched for needles of
 // 4, 16, 64 and 256 letters cut from elsewhere in the same kind of text and
 // placed once at the very end, so every search reads the whole haystack;
-// and backward search (rfind) of the same needles placed at the very start.
+// the same with needles ending in a common letter; and backward search
+// (rfind) of the first needles placed at the very start.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -50,20 +51,23 @@ struct Case {
   std::string needle;
 };
 
-const Case &search_case(size_t needle_len) {
-  static Case cases[4];
+// `last` is the needle's last letter: 'q', which the vocabulary lacks, or
+// 'e', the commonest letter of the text.
+const Case &search_case(size_t needle_len, char last = 'q') {
+  static Case cases[2][4];
   const size_t slot = needle_len == 4    ? 0
                       : needle_len == 16 ? 1
                       : needle_len == 64 ? 2
                                          : 3;
-  Case &c = cases[slot];
+  Case &c = cases[last == 'q' ? 0 : 1][slot];
   if (c.needle.empty()) {
-    // Cut from text of another seed, its last letter one the vocabulary
-    // lacks, so that it occurs only where it is placed.
+    // Cut from text of another seed and ended with `last`, the first such
+    // cut that does not occur in the text, so that it occurs only where it
+    // is placed.
     const std::string other = english_like(1 << 16, 7);
     c.haystack = english_like(HAYSTACK_BYTES - needle_len, 1);
     for (size_t at = 1000;; at += 97) {
-      c.needle = other.substr(at, needle_len - 1) + "q";
+      c.needle = other.substr(at, needle_len - 1) + last;
       if (c.haystack.find(c.needle) == std::string::npos)
         break;
     }
@@ -124,6 +128,29 @@ void BM_find_string_view(benchmark::State &state) {
   bytes_per_iteration(state, c.haystack.size());
 }
 
+// The needles ending in a common letter, where the rare letter the filter
+// looks for sits somewhere inside the needle.
+void BM_find_velk_common_last(benchmark::State &state) {
+  const Case &c = search_case(static_cast<size_t>(state.range(0)), 'e');
+  const velk::Str h(c.haystack.data(), c.haystack.size());
+  const velk::Str x(c.needle.data(), c.needle.size());
+  for (auto _ : state) {
+    auto at = velk::find(h, x);
+    benchmark::DoNotOptimize(at);
+  }
+  bytes_per_iteration(state, c.haystack.size());
+}
+
+void BM_find_memmem_common_last(benchmark::State &state) {
+  const Case &c = search_case(static_cast<size_t>(state.range(0)), 'e');
+  for (auto _ : state) {
+    const void *at = memmem(c.haystack.data(), c.haystack.size(),
+                            c.needle.data(), c.needle.size());
+    benchmark::DoNotOptimize(at);
+  }
+  bytes_per_iteration(state, c.haystack.size());
+}
+
 void BM_rfind_velk(benchmark::State &state) {
   const Case &c = rsearch_case(static_cast<size_t>(state.range(0)));
   const velk::Str h(c.haystack.data(), c.haystack.size());
@@ -148,6 +175,8 @@ void BM_rfind_string_view(benchmark::State &state) {
 BENCHMARK(BM_find_velk)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_find_memmem)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_find_string_view)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(BM_find_velk_common_last)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
+BENCHMARK(BM_find_memmem_common_last)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_rfind_velk)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(BM_rfind_string_view)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
 

@@ -344,9 +344,9 @@ Option<MatchRange> StrSearcher::next_match() {
 // finds, and the state afterwards is the one Two-Way leaves after that
 // match. The two offsets hold the needle bytes least common in text by a
 // fixed guess at byte frequencies, so that candidates are few; while 64
-// windows fit, the rarer byte alone is tested first, with one branch for
-// the four vectors, and stretches of text without it cost a few
-// instructions per 16 bytes.
+// windows fit, they are tested with one branch for the four vectors, and
+// stretches of text without a candidate cost a few instructions per 16
+// bytes.
 //
 // Full comparisons that fail too often (a needle like "aab" in "aaaa...")
 // would make the search quadratic: once the bytes they looked at pass a
@@ -362,17 +362,6 @@ namespace lanes = slice::byte_lanes;
 static constexpr usize LANES = 16;
 
 static constexpr usize BLOCK_BYTES = 4 * LANES;
-
-// Whether none of the BLOCK_BYTES bytes at `p` equals `b`: four vectors,
-// one branch.
-[[gnu::always_inline]] static inline bool block_lacks(const u8 *p,
-                                                      lanes::U8x16 b) {
-  const lanes::U8x16 e0 = lanes::equal(lanes::load(p), b);
-  const lanes::U8x16 e1 = lanes::equal(lanes::load(p + LANES), b);
-  const lanes::U8x16 e2 = lanes::equal(lanes::load(p + 2 * LANES), b);
-  const lanes::U8x16 e3 = lanes::equal(lanes::load(p + 3 * LANES), b);
-  return !lanes::any_lane((e0 | e1) | (e2 | e3));
-}
 
 // The two needle bytes the filter tests, by their offsets in the needle:
 // `rare` the one expected to be rarest in text, `other` another one.
@@ -452,6 +441,24 @@ static u64 candidates(const u8 *starts, usize vectors, FilterBytes at,
   return mask;
 }
 
+// Whether none of the BLOCK_BYTES windows starting at `starts` is a
+// candidate: four vectors, one branch.
+[[gnu::always_inline]] static inline bool
+block_lacks_candidates(const u8 *starts, FilterBytes at, lanes::U8x16 rare,
+                       lanes::U8x16 other) {
+  const u8 *r = starts + at.rare;
+  const u8 *o = starts + at.other;
+  const lanes::U8x16 h0 =
+      lanes::equal(lanes::load(r), rare) & lanes::equal(lanes::load(o), other);
+  const lanes::U8x16 h1 = lanes::equal(lanes::load(r + LANES), rare) &
+                          lanes::equal(lanes::load(o + LANES), other);
+  const lanes::U8x16 h2 = lanes::equal(lanes::load(r + 2 * LANES), rare) &
+                          lanes::equal(lanes::load(o + 2 * LANES), other);
+  const lanes::U8x16 h3 = lanes::equal(lanes::load(r + 3 * LANES), rare) &
+                          lanes::equal(lanes::load(o + 3 * LANES), other);
+  return !lanes::any_lane((h0 | h1) | (h2 | h3));
+}
+
 // How many leading bytes of the window at `w` equal the needle's, m for a
 // match. Sixteen at a time.
 static usize equal_prefix(const u8 *w, const u8 *x, usize m) {
@@ -493,7 +500,7 @@ bool StrSearcher::filtered_next_match(Option<MatchRange> &found) {
   usize pos = position;
   for (;;) {
     while (pos + m - 1 + BLOCK_BYTES <= n &&
-           block_lacks(h + pos + at_bytes.rare, rare))
+           block_lacks_candidates(h + pos, at_bytes, rare, other))
       pos += BLOCK_BYTES;
     if (pos + m - 1 + LANES > n)
       break;
@@ -557,7 +564,8 @@ bool StrSearcher::filtered_next_match_back(Option<MatchRange> &found) {
   usize e = end;
   for (;;) {
     while (e + 1 >= m + BLOCK_BYTES &&
-           block_lacks(h + (e + 1 - m - BLOCK_BYTES) + at_bytes.rare, rare))
+           block_lacks_candidates(h + (e + 1 - m - BLOCK_BYTES), at_bytes, rare,
+                                  other))
       e -= BLOCK_BYTES;
     if (e + 1 < m + LANES)
       break;
