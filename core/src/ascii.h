@@ -5,6 +5,7 @@
 
 #include "core/src/escape.h"
 #include "core/src/fmt/formatter.h"
+#include "core/src/fmt/text.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
 
@@ -52,9 +53,16 @@ private:
 
 namespace velk::core::fmt {
 
+// The escaped bytes that are left, padded and truncated like a string.
 template <> struct Display<ascii::EscapeDefault> {
   static Result fmt(const ascii::EscapeDefault &e, Formatter &f) {
-    return f.write_str(e.as_str());
+    return f.pad(e.as_str());
+  }
+};
+// The tuple 'EscapeDefault("\\x7f")' around the bytes that are left.
+template <> struct Debug<ascii::EscapeDefault> {
+  static Result fmt(const ascii::EscapeDefault &e, Formatter &f) {
+    return f.debug_tuple_field1_finish("EscapeDefault", e.as_str());
   }
 };
 

@@ -24,7 +24,7 @@ Result Debug<bstr::ByteStr>::fmt(const bstr::ByteStr &s, Formatter &f) {
         VELK_TRY(
             f.write_str(ascii::escape_default(static_cast<u8>(v)).as_str()));
       } else {
-        VELK_TRY(Display<char_::EscapeDebug>::fmt(char_::escape_debug(*c), f));
+        VELK_TRY(char_::escape_debug(*c).write_to(f));
       }
     }
     for (u8 b : chunk->invalid)

@@ -172,6 +172,9 @@ public:
   [[nodiscard]] constexpr const escape::CharEscape &escape() const {
     return inner;
   }
+  // Writes the text that is left without padding: a plain character with
+  // `write_char`, an escape sequence with one `write_str`.
+  VELK_EXPORT fmt::Result write_to(fmt::Formatter &f) const;
 
 private:
   escape::CharEscape inner;
@@ -205,9 +208,19 @@ public:
 
 namespace velk::core::fmt {
 
-// The escaped text, unpadded.
+// The escaped text that is left, padded and truncated like a string.
 template <> struct Display<char_::EscapeDebug> {
   VELK_EXPORT static Result fmt(const char_::EscapeDebug &e, Formatter &f);
+};
+// The tuple 'EscapeDebug("\\n")' around the text that is left.
+template <> struct Debug<char_::EscapeDebug> {
+  VELK_EXPORT static Result fmt(const char_::EscapeDebug &e, Formatter &f);
+};
+template <> struct Debug<char_::EscapeDefault> {
+  VELK_EXPORT static Result fmt(const char_::EscapeDefault &e, Formatter &f);
+};
+template <> struct Debug<char_::EscapeUnicode> {
+  VELK_EXPORT static Result fmt(const char_::EscapeUnicode &e, Formatter &f);
 };
 template <> struct Display<char_::EscapeDefault> {
   static Result fmt(const char_::EscapeDefault &e, Formatter &f) {

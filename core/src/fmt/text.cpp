@@ -48,8 +48,7 @@ Result Debug<Str>::fmt(const Str &s, Formatter &f) {
 Result Debug<Char>::fmt(const Char &c, Formatter &f) {
   constexpr char_::EscapeDebugExtArgs ARGS{true, true, false};
   VELK_TRY(f.write_char(U'\''));
-  VELK_TRY(
-      Display<char_::EscapeDebug>::fmt(char_::escape_debug_ext(c, ARGS), f));
+  VELK_TRY(char_::escape_debug_ext(c, ARGS).write_to(f));
   return f.write_char(U'\'');
 }
 

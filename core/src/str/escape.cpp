@@ -5,7 +5,7 @@ namespace velk::core::str::detail {
 
 static fmt::Result write_escape(const escape::CharEscape &e,
                                 fmt::Formatter &f) {
-  return fmt::Display<char_::EscapeDebug>::fmt(char_::EscapeDebug(e), f);
+  return char_::EscapeDebug(e).write_to(f);
 }
 
 fmt::Result StrEscape::write_to(fmt::Formatter &f) const {

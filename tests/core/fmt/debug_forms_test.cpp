@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "core/src/any.h"
+#include "core/src/ascii.h"
+#include "core/src/char/methods.h"
 #include "core/src/fmt/debug_forms.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/num/nonzero.h"
@@ -83,6 +86,48 @@ TEST(DebugForms, TypeIdsAndErasedValues) {
   velk::core::any::AnyRef any{nullptr, nullptr};
   EXPECT_EQ(try_render<"{:?}">(any), "Any { .. }");
   EXPECT_EQ(try_render<"{:#?}">(any), "Any { .. }");
+}
+
+} // namespace
+
+namespace {
+
+TEST(EscapeIterators, DisplayPadsAndDebugShowsTheTextLeft) {
+  namespace ch = velk::core::char_;
+  struct EscCase {
+    std::optional<std::string> display, padded, debug;
+    const char *display_want, *padded_want, *debug_want;
+  };
+  const EscCase cases[] = {
+      {try_render<"{}">(ch::escape_debug(velk::Char(U'\n'))),
+       try_render<"{:>4}">(ch::escape_debug(velk::Char(U'\n'))),
+       try_render<"{:?}">(ch::escape_debug(velk::Char(U'\n'))), "\\n", "  \\n",
+       "EscapeDebug(\"\\\\n\")"},
+      {try_render<"{}">(ch::escape_debug(velk::Char(U'\u00e9'))),
+       try_render<"{:-^3}">(ch::escape_debug(velk::Char(U'\u00e9'))),
+       try_render<"{:?}">(ch::escape_debug(velk::Char(U'\u00e9'))), "\u00e9",
+       "-\u00e9-", "EscapeDebug(\"\u00e9\")"},
+      {try_render<"{}">(ch::escape_unicode(velk::Char(U'a'))),
+       try_render<"{:.3}">(ch::escape_unicode(velk::Char(U'a'))),
+       try_render<"{:?}">(ch::escape_unicode(velk::Char(U'a'))), "\\u{61}",
+       "\\u{", "EscapeUnicode(\"\\\\u{61}\")"},
+      {try_render<"{}">(ch::escape_default(velk::Char(U'"'))),
+       try_render<"{:<3}">(ch::escape_default(velk::Char(U'"'))),
+       try_render<"{:?}">(ch::escape_default(velk::Char(U'"'))), "\\\"",
+       "\\\" ", "EscapeDefault(\"\\\\\\\"\")"},
+      {try_render<"{}">(velk::core::ascii::escape_default(0x7f)),
+       try_render<"{:>6}">(velk::core::ascii::escape_default(0x7f)),
+       try_render<"{:?}">(velk::core::ascii::escape_default(0x7f)), "\\x7f",
+       "  \\x7f", "EscapeDefault(\"\\\\x7f\")"},
+  };
+  for (const EscCase &c : cases) {
+    SCOPED_TRACE(c.display_want);
+    EXPECT_EQ(c.display, c.display_want);
+    EXPECT_EQ(c.padded, c.padded_want);
+    EXPECT_EQ(c.debug, c.debug_want);
+  }
+  // Character debug stays unpadded between its quotes.
+  EXPECT_EQ(try_render<"{:>5?}">(velk::Char(U'\n')), "'\\n'");
 }
 
 } // namespace
