@@ -4,6 +4,7 @@
 
 #include "core/src/cxx/construct_at.h"
 #include "core/src/cxx/new.h"
+#include "core/src/fmt/builders.h"
 #include "core/src/panicking.h"
 #include "core/src/str/str.h"
 #include "std/src/sync/once.h"
@@ -267,25 +268,22 @@ kernel_copy::CopyParams StderrLock::copy_params() const {
 namespace velk::core::fmt {
 using namespace std::io::stdio;
 
-// FIXME(debug-builders): f.debug_struct(name).finish_non_exhaustive(), which
-// reads the same in both forms.
-
 Result Debug<Stdin>::fmt(const Stdin &, Formatter &f) {
-  return f.write_str("Stdin { .. }");
+  return f.debug_struct("Stdin").finish_non_exhaustive();
 }
 Result Debug<StdinLock>::fmt(const StdinLock &, Formatter &f) {
-  return f.write_str("StdinLock { .. }");
+  return f.debug_struct("StdinLock").finish_non_exhaustive();
 }
 Result Debug<Stdout>::fmt(const Stdout &, Formatter &f) {
-  return f.write_str("Stdout { .. }");
+  return f.debug_struct("Stdout").finish_non_exhaustive();
 }
 Result Debug<StdoutLock>::fmt(const StdoutLock &, Formatter &f) {
-  return f.write_str("StdoutLock { .. }");
+  return f.debug_struct("StdoutLock").finish_non_exhaustive();
 }
 Result Debug<Stderr>::fmt(const Stderr &, Formatter &f) {
-  return f.write_str("Stderr { .. }");
+  return f.debug_struct("Stderr").finish_non_exhaustive();
 }
 Result Debug<StderrLock>::fmt(const StderrLock &, Formatter &f) {
-  return f.write_str("StderrLock { .. }");
+  return f.debug_struct("StderrLock").finish_non_exhaustive();
 }
 } // namespace velk::core::fmt
