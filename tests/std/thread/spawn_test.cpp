@@ -3,6 +3,7 @@
 // teardown before join returns.
 #include "std/src/thread/builder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -178,6 +179,39 @@ TEST(Spawn, IdsOfThreadsStartedAtOnceStrictlyIncrease) {
     ASSERT_TRUE(seen.is_ok());
     EXPECT_EQ(seen.value_ref(), issued);
   }
+}
+
+TEST(Spawn, IdsAreUniqueWhenManyThreadsSpawnAtOnce) {
+  constexpr int SPAWNERS = 6;
+  constexpr int EACH = 8;
+  std::atomic<bool> go{false};
+  std::vector<JoinHandle<std::vector<std::uint64_t>>> spawners;
+  for (int s = 0; s < SPAWNERS; ++s)
+    spawners.push_back(thread::spawn([&go] {
+      while (!go.load())
+        thread::yield_now();
+      std::vector<std::uint64_t> ids;
+      for (int i = 0; i < EACH; ++i) {
+        auto child = thread::spawn([] {});
+        ids.push_back(child.thread().id().as_u64());
+        EXPECT_TRUE(std::move(child).join().is_ok());
+      }
+      return ids;
+    }));
+  go.store(true);
+  std::vector<std::uint64_t> all;
+  for (auto &h : spawners) {
+    auto r = join(std::move(h));
+    ASSERT_TRUE(r.is_ok());
+    const std::vector<std::uint64_t> &ids = r.value_ref();
+    // In the order one thread issued them: strictly increasing.
+    for (std::size_t i = 1; i < ids.size(); ++i)
+      EXPECT_LT(ids[i - 1], ids[i]);
+    all.insert(all.end(), ids.begin(), ids.end());
+  }
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+  EXPECT_EQ(all.size(), std::size_t{SPAWNERS * EACH});
 }
 
 TEST(Spawn, ThreadLocalDestructorsRunBeforeJoinReturns) {
