@@ -50,9 +50,9 @@ struct Spawned {
 // its result, and says whether it panicked.
 using PacketMain = velk::alloc::boxed::BoxFnOnce<bool()>;
 
-// Starts a thread running `main` (see builder.h's overview for what the
-// child gets first). `scope`, when not null, is the scope the thread runs
-// in. Fails, with everything it made dropped and the scope's count as it
+// Starts a thread running `main` (the overview at the top of this file says
+// what the child gets first). `scope`, when not null, is the scope the thread
+// runs in. Fails, with everything it made dropped and the scope's count as it
 // was, when the platform cannot start the thread. Panics with "thread name
 // may not contain interior null bytes: ..." for a name with a NUL byte.
 [[nodiscard]] VELK_EXPORT io::Result<Spawned>

@@ -127,8 +127,8 @@ void wait_for_scope(const scoped::ScopeData &scope) {
     park();
 }
 
-void scoped_thread_panicked() {
-  core::panicking::panic("a scoped thread panicked");
+void scoped_thread_panicked(const core::panic::Location &location) {
+  core::panicking::panic("a scoped thread panicked", location);
 }
 
 } // namespace detail

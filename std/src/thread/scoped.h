@@ -8,8 +8,8 @@
 //     s.spawn([&] { counts[1] = count(right); });
 //   });                       // both threads have finished here
 //
-// When a thread of the scope panics and nobody joined it, `scope` panics
-// with "a scoped thread panicked" once all have finished; when the scope's
+// When a thread of the scope panics, joined or not, `scope` panics with "a
+// scoped thread panicked" once all have finished; when the scope's
 // own function panics, `scope` still waits for every thread and then lets
 // that panic go on.
 #pragma once
@@ -18,6 +18,7 @@
 #include "alloc/src/sync/arc.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/panic/location.h"
 #include "core/src/result.h"
 #include "std/src/io/error.h"
 #include "std/src/panic/catch_unwind.h"
@@ -69,11 +70,18 @@ public:
     return static_cast<decltype(handle) &&>(handle).take_value();
   }
 
-  // The same with the settings of `builder`; fails as Builder::spawn does.
+  // The same with the settings of `builder` (whose name goes to the
+  // thread); fails as Builder::spawn does.
   template <class F>
   requires cxx::is_invocable_v<cxx::decay_t<F>>
   [[nodiscard]] io::Result<ScopedJoinHandle<detail::SpawnResult<F>>>
-  spawn_with(Builder builder, F &&f) const {
+  spawn_with(Builder &&builder, F &&f) const {
+    return spawn_with(builder, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<cxx::decay_t<F>>
+  [[nodiscard]] io::Result<ScopedJoinHandle<detail::SpawnResult<F>>>
+  spawn_with(Builder &builder, F &&f) const {
     using T = detail::SpawnResult<F>;
     io::Result<detail::JoinInner<T>> inner =
         builder.spawn_in(data, static_cast<F &&>(f));
@@ -95,17 +103,20 @@ namespace detail {
 open_scope();
 // Parks until every thread of the scope has finished.
 VELK_EXPORT void wait_for_scope(const scoped::ScopeData &scope);
-// Panics with "a scoped thread panicked".
-[[noreturn]] VELK_EXPORT void scoped_thread_panicked();
+// Panics with "a scoped thread panicked" at `location`.
+[[noreturn]] VELK_EXPORT void
+scoped_thread_panicked(const core::panic::Location &location);
 } // namespace detail
 
 // Runs `f` with a new scope and returns what `f` returns, after every
 // thread started in the scope has finished. Afterwards, a panic of `f` goes
 // on unwinding; otherwise a thread of the scope that panicked makes this
-// panic with "a scoped thread panicked".
+// panic with "a scoped thread panicked", reported at the call of scope.
 template <class F>
 requires cxx::is_invocable_v<F, const Scope &>
-    cxx::invoke_result_t<F, const Scope &> scope(F &&f) {
+    cxx::invoke_result_t<F, const Scope &>
+    scope(F &&f, const core::panic::Location &location =
+                     core::panic::Location::caller()) {
   using R = cxx::invoke_result_t<F, const Scope &>;
   Scope s(detail::open_scope());
   auto ran =
@@ -114,7 +125,7 @@ requires cxx::is_invocable_v<F, const Scope &>
   if (ran.is_err())
     panic::resume_unwind(static_cast<decltype(ran) &&>(ran).take_error());
   if (s.scope_data().a_thread_panicked.load(cxx::memory_order_relaxed))
-    detail::scoped_thread_panicked();
+    detail::scoped_thread_panicked(location);
   if constexpr (!cxx::is_void_v<R>)
     return static_cast<decltype(ran) &&>(ran).take_value();
 }

@@ -84,20 +84,27 @@ TEST(Scope, BodyPanicWaitsForThreadsAndGoesOn) {
 
 TEST(Scope, AThreadsPanicMakesTheScopePanicAfterAllFinished) {
   std::atomic<int> done[THREADS] = {};
-  std::optional<std::string> message = velk_test::panic_message([&] {
-    thread::scope([&](const Scope &s) {
+  unsigned scope_line = 0;
+  std::optional<velk_test::CaughtPanic> caught = velk_test::catch_panic([&] {
+    // clang-format off
+    scope_line = __LINE__; thread::scope([&](const Scope &s) {
       start_sleepers(s, done);
       s.spawn([] { velk::core::panicking::panic("one thread gave up"); });
     });
+    // clang-format on
   });
-  EXPECT_EQ(message, "a scoped thread panicked");
+  ASSERT_TRUE(caught.has_value());
+  EXPECT_EQ(caught->message, "a scoped thread panicked");
+  // Reported where the scope was opened, not inside the library.
+  EXPECT_EQ(caught->line, scope_line);
+  EXPECT_NE(caught->file.find("scoped_test.cpp"), std::string::npos);
   EXPECT_EQ(count_done(done), THREADS);
 }
 
 TEST(Scope, BuilderSettingsApplyInAScope) {
   thread::scope([](const Scope &s) {
     auto h = s.spawn_with(
-        std::move(thread::Builder().name(velk::String::from("in-scope"))), [] {
+        thread::Builder().name(velk::String::from("in-scope")), [] {
           velk::Option<velk::Str> n = thread::current::current().name();
           return std::string(n.unwrap().as_ptr(), n.unwrap().len());
         });
