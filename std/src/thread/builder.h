@@ -20,6 +20,9 @@
 #include "alloc/src/string.h"
 #include "alloc/src/sync/arc.h"
 #include "core/src/cxx/type_traits.h"
+#include "core/src/fmt/builders.h"
+#include "core/src/fmt/formatter.h"
+#include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
@@ -205,6 +208,15 @@ public:
                                      &scope, static_cast<F &&>(f));
   }
 
+  // The settings as they stand, for the debug form.
+  [[nodiscard]] Option<Str> name_value() const {
+    if (given_name.is_none())
+      return None;
+    return Some(given_name->as_str());
+  }
+  [[nodiscard]] Option<usize> stack_size_value() const { return stack; }
+  [[nodiscard]] bool no_hooks_value() const { return without_hooks; }
+
 private:
   Option<usize> stack;
   Option<String> given_name;
@@ -224,3 +236,17 @@ spawn(F &&f) {
 }
 
 } // namespace velk::std::thread
+
+namespace velk::core::fmt {
+// 'Builder { name: Some("worker"), stack_size: None, no_hooks: false }'.
+template <> struct Debug<std::thread::Builder> {
+  VELK_EXPORT static Result fmt(const std::thread::Builder &builder,
+                                Formatter &f);
+};
+// "JoinHandle { .. }".
+template <class T> struct Debug<std::thread::JoinHandle<T>> {
+  static Result fmt(const std::thread::JoinHandle<T> &, Formatter &f) {
+    return f.debug_struct("JoinHandle").finish_non_exhaustive();
+  }
+};
+} // namespace velk::core::fmt

@@ -4,6 +4,8 @@
 #include "alloc/src/boxed/fn_box.h"
 #include "core/src/cxx/atomic.h"
 #include "core/src/cxx/limits.h"
+#include "core/src/fmt/builders.h"
+#include "core/src/fmt/debug_forms.h"
 #include "core/src/macros/panic.h"
 #include "core/src/panicking.h"
 #include "std/src/io/stdio/capture.h"
@@ -163,3 +165,27 @@ void ScopeData::overflow() {
 } // namespace scoped
 
 } // namespace velk::std::thread
+
+namespace velk::core::fmt {
+
+Result Debug<std::thread::scoped::ScopeData>::fmt(
+    const std::thread::scoped::ScopeData &scope, Formatter &f) {
+  return f.debug_struct("Scope")
+      .field("num_running_threads",
+             scope.num_running_threads.load(cxx::memory_order_relaxed))
+      .field("a_thread_panicked",
+             scope.a_thread_panicked.load(cxx::memory_order_relaxed))
+      .field("main_thread", scope.main_thread)
+      .finish_non_exhaustive();
+}
+
+Result Debug<std::thread::Builder>::fmt(const std::thread::Builder &builder,
+                                        Formatter &f) {
+  return f.debug_struct("Builder")
+      .field("name", builder.name_value())
+      .field("stack_size", builder.stack_size_value())
+      .field("no_hooks", builder.no_hooks_value())
+      .finish();
+}
+
+} // namespace velk::core::fmt

@@ -17,6 +17,9 @@
 #include "alloc/src/boxed/any.h"
 #include "alloc/src/sync/arc.h"
 #include "core/src/cxx/type_traits.h"
+#include "core/src/fmt/builders.h"
+#include "core/src/fmt/formatter.h"
+#include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/result.h"
@@ -131,3 +134,18 @@ requires cxx::is_invocable_v<F, const Scope &>
 }
 
 } // namespace velk::std::thread
+
+namespace velk::core::fmt {
+// "ScopedJoinHandle { .. }".
+template <class T> struct Debug<std::thread::ScopedJoinHandle<T>> {
+  static Result fmt(const std::thread::ScopedJoinHandle<T> &, Formatter &f) {
+    return f.debug_struct("ScopedJoinHandle").finish_non_exhaustive();
+  }
+};
+// The scope's bookkeeping, as Debug<ScopeData> writes it.
+template <> struct Debug<std::thread::Scope> {
+  static Result fmt(const std::thread::Scope &scope, Formatter &f) {
+    return Debug<std::thread::scoped::ScopeData>::fmt(scope.scope_data(), f);
+  }
+};
+} // namespace velk::core::fmt

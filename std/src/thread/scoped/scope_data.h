@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/src/cxx/atomic.h"
+#include "core/src/fmt/formatter.h"
+#include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "std/src/thread/thread.h"
@@ -29,3 +31,12 @@ struct ScopeData {
 };
 
 } // namespace velk::std::thread::scoped
+
+namespace velk::core::fmt {
+// "Scope { num_running_threads: 1, a_thread_panicked: false, main_thread:
+// Thread { .. }, .. }", the counters as they are at that moment.
+template <> struct Debug<std::thread::scoped::ScopeData> {
+  VELK_EXPORT static Result fmt(const std::thread::scoped::ScopeData &scope,
+                                Formatter &f);
+};
+} // namespace velk::core::fmt
