@@ -70,9 +70,12 @@ private:
   // Tests reach the flag through it to stand in for a guard dropped during
   // a panic, which cannot happen before panics unwind.
   friend struct poison::detail::PoisonTestPeer;
+  friend struct core::fmt::Debug<Mutex>;
 
-  sys::sync::mutex::futex::Mutex inner;
-  Flag poison;
+  // Mutable so that debug output may try the lock through a const view;
+  // nothing else changes them without a non-const path.
+  mutable sys::sync::mutex::futex::Mutex inner;
+  mutable Flag poison;
   T data;
 };
 
@@ -136,6 +139,28 @@ using poison::mutex::MutexGuard;
 } // namespace velk::std::sync
 
 namespace velk::core::fmt {
+// "Mutex { data: 5, poisoned: false, .. }", with "<locked>" in place of the
+// value while a guard is out; never waits for the lock.
+template <class T> struct Debug<std::sync::poison::mutex::Mutex<T>> {
+  static Result fmt(const std::sync::poison::mutex::Mutex<T> &m, Formatter &f) {
+    using Guard = std::sync::poison::mutex::MutexGuard<T>;
+    DebugStruct d = f.debug_struct("Mutex");
+    // Only the mutable lock word and flag change through this view.
+    auto taken = const_cast<std::sync::poison::mutex::Mutex<T> &>(m).try_lock();
+    if (taken.is_err() && taken.error_ref().is_would_block()) {
+      d.field("data", std::sync::poison::detail::Locked{});
+    } else {
+      Guard g =
+          taken.is_ok()
+              ? cxx::move(taken).take_value()
+              : cxx::move(taken).take_error().into_poisoned().into_inner();
+      d.field("data", *g);
+    }
+    d.field("poisoned", m.is_poisoned());
+    return d.finish_non_exhaustive();
+  }
+};
+
 // The guarded value's own form.
 template <class T> struct Debug<std::sync::poison::mutex::MutexGuard<T>> {
   static Result fmt(const std::sync::poison::mutex::MutexGuard<T> &g,

@@ -108,6 +108,9 @@ private:
 
 namespace detail {
 struct PoisonTestPeer;
+
+// Stands in for the value of a lock another guard holds in debug output.
+struct Locked {};
 } // namespace detail
 
 template <class G> using LockResult = Result<G, PoisonError<G>>;
@@ -155,6 +158,12 @@ template <class G> struct Display<std::sync::poison::TryLockError<G>> {
 template <class G> struct Debug<std::sync::poison::TryLockError<G>> {
   static Result fmt(const std::sync::poison::TryLockError<G> &e, Formatter &f) {
     return std::sync::poison::debug_try_lock_error(e.is_would_block(), f);
+  }
+};
+
+template <> struct Debug<std::sync::poison::detail::Locked> {
+  static Result fmt(const std::sync::poison::detail::Locked &, Formatter &f) {
+    return f.write_str("<locked>");
   }
 };
 

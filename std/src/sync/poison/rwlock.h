@@ -83,9 +83,12 @@ private:
   // Tests reach the flag through it to stand in for a guard dropped during
   // a panic, which cannot happen before panics unwind.
   friend struct poison::detail::PoisonTestPeer;
+  friend struct core::fmt::Debug<RwLock>;
 
-  sys::sync::rwlock::futex::RwLock inner;
-  Flag poison;
+  // Mutable so that debug output may try a shared lock through a const
+  // view; nothing else changes them without a non-const path.
+  mutable sys::sync::rwlock::futex::RwLock inner;
+  mutable Flag poison;
   T data;
 };
 
@@ -170,6 +173,30 @@ using poison::rwlock::RwLockWriteGuard;
 } // namespace velk::std::sync
 
 namespace velk::core::fmt {
+// "RwLock { data: 5, poisoned: false, .. }", with "<locked>" in place of the
+// value while a writer holds it; never waits for the lock.
+template <class T> struct Debug<std::sync::poison::rwlock::RwLock<T>> {
+  static Result fmt(const std::sync::poison::rwlock::RwLock<T> &l,
+                    Formatter &f) {
+    using Guard = std::sync::poison::rwlock::RwLockReadGuard<T>;
+    DebugStruct d = f.debug_struct("RwLock");
+    // Only the mutable lock words and flag change through this view.
+    auto taken =
+        const_cast<std::sync::poison::rwlock::RwLock<T> &>(l).try_read();
+    if (taken.is_err() && taken.error_ref().is_would_block()) {
+      d.field("data", std::sync::poison::detail::Locked{});
+    } else {
+      Guard g =
+          taken.is_ok()
+              ? cxx::move(taken).take_value()
+              : cxx::move(taken).take_error().into_poisoned().into_inner();
+      d.field("data", *g);
+    }
+    d.field("poisoned", l.is_poisoned());
+    return d.finish_non_exhaustive();
+  }
+};
+
 // The guarded value's own form.
 template <class T> struct Debug<std::sync::poison::rwlock::RwLockReadGuard<T>> {
   static Result fmt(const std::sync::poison::rwlock::RwLockReadGuard<T> &g,
