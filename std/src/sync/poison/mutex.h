@@ -143,19 +143,10 @@ namespace velk::core::fmt {
 // value while a guard is out; never waits for the lock.
 template <class T> struct Debug<std::sync::poison::mutex::Mutex<T>> {
   static Result fmt(const std::sync::poison::mutex::Mutex<T> &m, Formatter &f) {
-    using Guard = std::sync::poison::mutex::MutexGuard<T>;
     DebugStruct d = f.debug_struct("Mutex");
     // Only the mutable lock word and flag change through this view.
     auto taken = const_cast<std::sync::poison::mutex::Mutex<T> &>(m).try_lock();
-    if (taken.is_err() && taken.error_ref().is_would_block()) {
-      d.field("data", std::sync::poison::detail::Locked{});
-    } else {
-      Guard g =
-          taken.is_ok()
-              ? cxx::move(taken).take_value()
-              : cxx::move(taken).take_error().into_poisoned().into_inner();
-      d.field("data", *g);
-    }
+    std::sync::poison::detail::debug_data(d, cxx::move(taken));
     d.field("poisoned", m.is_poisoned());
     return d.finish_non_exhaustive();
   }

@@ -168,3 +168,20 @@ template <> struct Debug<std::sync::poison::detail::Locked> {
 };
 
 } // namespace velk::core::fmt
+
+namespace velk::std::sync::poison::detail {
+// The "data" field of a lock's debug form, from a lock just tried: the value
+// through the guard (poisoned or not), or "<locked>" where taking it would
+// have waited. The guard is released before the form goes on.
+template <class G>
+void debug_data(core::fmt::DebugStruct &d, TryLockResult<G> taken) {
+  if (taken.is_err() && taken.error_ref().is_would_block()) {
+    d.field("data", Locked{});
+    return;
+  }
+  G guard = taken.is_ok()
+                ? cxx::move(taken).take_value()
+                : cxx::move(taken).take_error().into_poisoned().into_inner();
+  d.field("data", *guard);
+}
+} // namespace velk::std::sync::poison::detail

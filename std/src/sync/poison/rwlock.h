@@ -178,20 +178,11 @@ namespace velk::core::fmt {
 template <class T> struct Debug<std::sync::poison::rwlock::RwLock<T>> {
   static Result fmt(const std::sync::poison::rwlock::RwLock<T> &l,
                     Formatter &f) {
-    using Guard = std::sync::poison::rwlock::RwLockReadGuard<T>;
     DebugStruct d = f.debug_struct("RwLock");
     // Only the mutable lock words and flag change through this view.
     auto taken =
         const_cast<std::sync::poison::rwlock::RwLock<T> &>(l).try_read();
-    if (taken.is_err() && taken.error_ref().is_would_block()) {
-      d.field("data", std::sync::poison::detail::Locked{});
-    } else {
-      Guard g =
-          taken.is_ok()
-              ? cxx::move(taken).take_value()
-              : cxx::move(taken).take_error().into_poisoned().into_inner();
-      d.field("data", *g);
-    }
+    std::sync::poison::detail::debug_data(d, cxx::move(taken));
     d.field("poisoned", l.is_poisoned());
     return d.finish_non_exhaustive();
   }
