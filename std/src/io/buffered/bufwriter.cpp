@@ -1,6 +1,7 @@
 // The paths of a buffered writer that do not depend on its inner writer.
 #include "std/src/io/buffered/bufwriter.h"
 
+#include "core/src/panicking.h"
 #include "std/src/io/error/const_errors.h"
 
 namespace velk::std::io::buffered {
@@ -82,6 +83,44 @@ Result<Unit> RawBufWriter::write_all_cold(DynWrite inner,
     return Ok();
   }
   return call_inner([&] { return inner.write_all(data); });
+}
+
+namespace {
+// The formatting engine's sink for write_fmt_buffered. A piece that fits in
+// the spare capacity is copied in place; any other takes write_all's slow
+// path, so the inner writer sees the same calls as through write_all. The
+// latest failure is kept and reported to the engine as a formatting error.
+struct FmtSink {
+  RawBufWriter &w;
+  DynWrite inner;
+  Option<Error> error;
+
+  core::fmt::Result write_str(Str s) {
+    const Slice<const u8> bytes = s.as_bytes();
+    if (VELK_LIKELY(bytes.len() < w.spare_capacity())) {
+      w.append_unchecked(bytes);
+      return Ok();
+    }
+    Result<Unit> r = w.write_all_cold(inner, bytes);
+    if (r.is_ok())
+      return Ok();
+    error = Some(static_cast<Result<Unit> &&>(r).take_error());
+    return core::fmt::Result(Err(core::fmt::Error{}));
+  }
+};
+} // namespace
+
+Result<Unit>
+RawBufWriter::write_fmt_buffered(DynWrite inner,
+                                 const core::fmt::Arguments &args) {
+  FmtSink out{*this, inner, None};
+  core::fmt::Result r = core::fmt::write(core::fmt::Write::from(out), args);
+  if (r.is_ok())
+    return Ok();
+  if (out.error.is_some())
+    return Err(static_cast<Option<Error> &&>(out.error).unwrap());
+  core::panicking::panic("a formatting trait implementation returned an error "
+                         "when the underlying stream did not");
 }
 
 static usize saturating_add(usize a, usize b) {

@@ -83,6 +83,12 @@ public:
                                                         Slice<const u8> data);
   [[nodiscard]] VELK_EXPORT Result<usize>
   write_vectored(DynWrite inner, Slice<const IoSlice> bufs);
+  // Formatted text with the same outcome as the protocol's write_fmt over
+  // this writer's write_all (the writer's own error is kept), but each
+  // piece that fits is appended here rather than through the type-erased
+  // writer.
+  [[nodiscard]] VELK_EXPORT Result<Unit>
+  write_fmt_buffered(DynWrite inner, const core::fmt::Arguments &args);
 
   // Fast path: appends `data`, which fits in the spare capacity.
   void append_unchecked(Slice<const u8> data) {
@@ -198,6 +204,9 @@ public:
   }
   [[nodiscard]] Result<usize> write_vectored(Slice<const IoSlice> bufs) {
     return RawBufWriter::write_vectored(DynWrite::from(inner), bufs);
+  }
+  [[nodiscard]] Result<Unit> write_fmt(const core::fmt::Arguments &args) {
+    return write_fmt_buffered(DynWrite::from(inner), args);
   }
   [[nodiscard]] bool is_write_vectored() const {
     return inner.is_write_vectored();

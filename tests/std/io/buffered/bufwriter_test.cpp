@@ -1,6 +1,6 @@
 // The buffered writer: when writes are copied, flushed or passed through,
 // what flush_buf keeps after short writes, errors and panics, and the drop
-// rules.
+// rules, and formatted writes.
 #include "std/src/io/buffered/bufwriter.h"
 
 #include "std/src/io/error/const_errors.h"
@@ -9,6 +9,15 @@
 #include "tests/support/catch_panic.h"
 
 #include <gtest/gtest.h>
+
+struct FailsToFormat {};
+
+template <> struct velk::core::fmt::Display<FailsToFormat> {
+  static velk::core::fmt::Result fmt(const FailsToFormat &,
+                                     velk::core::fmt::Formatter &) {
+    return velk::core::fmt::Result(velk::Err(velk::core::fmt::Error{}));
+  }
+};
 
 namespace {
 
@@ -239,6 +248,123 @@ TEST(BufWriter, VectoredWritesBufferFlushOrPassThrough) {
     EXPECT_EQ(log.writes, c.inner_writes);
     EXPECT_EQ(w.buffer().len(), c.buffered_after);
   }
+}
+
+// Formatted writes append each piece that fits straight into the buffer.
+// Whatever the pieces and the inner writer do, the outcome must be the one
+// of the generic formatted write over the same writer's write_all: the same
+// result and error, the same inner calls, the same bytes left buffered.
+struct Outcome {
+  bool ok;
+  std::string error;
+  std::vector<std::string> writes;
+  std::string buffered;
+};
+
+template <velk::core::fmt::FormatString S, class... A>
+Outcome write_fmt_outcome(bool generic, usize capacity,
+                          const std::vector<Step> &script, const A &...args) {
+  CallLog log;
+  BufWriter<LogWriter> w(capacity, LogWriter(&log, script));
+  (void)w.write_to_buf(bytes("pp"));
+  io::Result<Unit> r =
+      generic ? io::default_write_fmt(io::DynWrite::from(w),
+                                      velk::core::fmt::format_args<S>(args...))
+              : io::write_fmt<S>(w, args...);
+  Outcome o{r.is_ok(), r.is_ok() ? "" : io_test::display(r.error_ref()),
+            log.writes, text(w.buffer())};
+  (void)static_cast<BufWriter<LogWriter> &&>(w).into_parts();
+  return o;
+}
+
+template <velk::core::fmt::FormatString S, class... A>
+Outcome expect_same_as_generic(usize capacity, const std::vector<Step> &script,
+                               const A &...args) {
+  const Outcome fast = write_fmt_outcome<S>(false, capacity, script, args...);
+  const Outcome slow = write_fmt_outcome<S>(true, capacity, script, args...);
+  EXPECT_EQ(fast.ok, slow.ok);
+  EXPECT_EQ(fast.error, slow.error);
+  EXPECT_EQ(fast.writes, slow.writes);
+  EXPECT_EQ(fast.buffered, slow.buffered);
+  return fast;
+}
+
+TEST(BufWriter, FormattedWritesMatchTheGenericPath) {
+  const std::vector<Step> takes_all;
+  {
+    SCOPED_TRACE("every piece fits");
+    Outcome o = expect_same_as_generic<"line {} of {}: {}\n">(64, takes_all, 7,
+                                                              1000, "text");
+    EXPECT_EQ(o.writes, std::vector<std::string>{});
+    EXPECT_EQ(o.buffered, "ppline 7 of 1000: text\n");
+  }
+  {
+    SCOPED_TRACE("pieces overflow a small buffer mid-line");
+    Outcome o = expect_same_as_generic<"line {} of {}: {}\n">(8, takes_all, 7,
+                                                              1000, "text");
+    EXPECT_EQ(o.writes, (std::vector<std::string>{"ppline 7", " of 1000"}));
+    EXPECT_EQ(o.buffered, ": text\n");
+  }
+  {
+    SCOPED_TRACE("a piece as long as the buffer bypasses it");
+    Outcome o = expect_same_as_generic<"<{}>">(8, takes_all, "0123456789");
+    EXPECT_EQ(o.writes, (std::vector<std::string>{"pp<", "0123456789"}));
+    EXPECT_EQ(o.buffered, ">");
+  }
+  {
+    SCOPED_TRACE("padding overflows the buffer");
+    Outcome o = expect_same_as_generic<"{:*>12}|">(8, takes_all, 42);
+    EXPECT_EQ(o.ok, true);
+    EXPECT_EQ(o.writes.size(), 1u);
+    EXPECT_EQ(o.writes[0] + o.buffered, "pp**********42|");
+  }
+  {
+    SCOPED_TRACE("interrupted flushes are retried");
+    Outcome o = expect_same_as_generic<"{}-{}">(
+        4, {{.os_error = EINTR}, {.max = 1}}, "abc", "de");
+    EXPECT_EQ(o.ok, true);
+    EXPECT_EQ(o.writes, (std::vector<std::string>{"", "p", "p", "abc-"}));
+    EXPECT_EQ(o.buffered, "de");
+  }
+}
+
+TEST(BufWriter, AFormattedWriteReturnsTheInnerWritersErrorMidLine) {
+  struct ErrorCase {
+    const char *what;
+    std::vector<Step> script;
+    std::string error;
+    std::vector<std::string> writes;
+    std::string buffered;
+  };
+  const ErrorCase cases[] = {
+      {"the inner writer fails after a short write",
+       {{.max = 5}, {.os_error = EIO}},
+       io_test::display(io::Error::from_raw_os_error(EIO)),
+       {"pplin", ""},
+       "e 7"},
+      {"the inner writer takes nothing",
+       {{.max = 0}},
+       "failed to write the buffered data",
+       {""},
+       "ppline 7"},
+  };
+  for (const ErrorCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome o = expect_same_as_generic<"line {} of {}: {}\n">(8, c.script, 7,
+                                                              1000, "text");
+    EXPECT_EQ(o.ok, false);
+    EXPECT_EQ(o.error, c.error);
+    EXPECT_EQ(o.writes, c.writes);
+    // The formatting stopped at the failed piece: nothing after it buffered.
+    EXPECT_EQ(o.buffered, c.buffered);
+  }
+  EXPECT_EQ(velk_test::panic_message([] {
+              CallLog log;
+              BufWriter<LogWriter> w(8, LogWriter(&log));
+              (void)io::write_fmt<"a{}">(w, FailsToFormat{});
+            }),
+            "a formatting trait implementation returned an error when the "
+            "underlying stream did not");
 }
 
 } // namespace
