@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "alloc/src/slice/sort.h"
+#include "sort_partition_variant.h"
 
 #if VELK_BENCH_HAVE_BOOST
 #include <boost/sort/pdqsort/pdqsort.hpp>
@@ -84,6 +85,12 @@ void run(benchmark::State &state, Shape shape, Sort sort) {
 template <class T> void velk_unstable(std::vector<T> &v) {
   velk::sort_unstable(velk::Slice<T>(v.data(), v.size()));
 }
+// The library's unstable sort with only its partition swapped for a block
+// partition (sort_partition_variant.h): the cost of the partition scheme.
+template <class T> void velk_block_partition(std::vector<T> &v) {
+  velk::alloc::slice::detail::NaturalLess<T> less;
+  bench_sort_variant::sort_unstable(v.data(), v.size(), less);
+}
 template <class T> void velk_stable(std::vector<T> &v) {
   velk::sort(velk::Slice<T>(v.data(), v.size()));
 }
@@ -121,6 +128,9 @@ int main(int argc, char **argv) {
     const std::string u = std::string("unstable/") + type + "/random/";
     reg(u + "velk", [](benchmark::State &s) {
       run<T>(s, Shape::Random, velk_unstable<T>);
+    });
+    reg(u + "velk_block_partition", [](benchmark::State &s) {
+      run<T>(s, Shape::Random, velk_block_partition<T>);
     });
     reg(u + "std::sort",
         [](benchmark::State &s) { run<T>(s, Shape::Random, std_sort<T>); });
