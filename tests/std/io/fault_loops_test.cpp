@@ -20,6 +20,7 @@
 #include "std/src/io/protocols.h"
 #include "std/src/sys/fault_injection/fault_injection.h"
 #include "tests/support/io_script.h"
+#include "tests/support/pipe_drain.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ using velk::Slice;
 using velk::u64;
 using velk::u8;
 using velk::usize;
+using velk_test::PipeDrain;
 
 std::string pattern(usize n) {
   std::string s(n, '\0');
@@ -39,20 +41,6 @@ std::string pattern(usize n) {
   return s;
 }
 
-int errno_of(fi::Fault f) {
-  switch (f) {
-  case fi::Fault::Eintr:
-    return EINTR;
-  case fi::Fault::Eagain:
-    return EAGAIN;
-  case fi::Fault::Eio:
-    return EIO;
-  case fi::Fault::Enospc:
-    return ENOSPC;
-  default:
-    return 0;
-  }
-}
 // Whether the composite operations absorb the fault.
 bool absorbed(fi::Fault f) {
   return f == fi::Fault::Eintr || f == fi::Fault::Short;
@@ -96,31 +84,6 @@ template <class F> u64 for_every_n(fi::Op op, fi::Fault fault, F &&run) {
   }
 }
 
-// Everything written to the pipe's other end, read on a thread of its own
-// (which the seam of the test's thread never touches).
-class Drain {
-public:
-  explicit Drain(io::PipeReader r)
-      : reader(static_cast<io::PipeReader &&>(r)), thread([this] {
-          u8 buf[4096];
-          for (;;) {
-            auto n = reader.read(Slice<u8>(buf));
-            if (n.is_err() || n.value_ref() == 0)
-              return;
-            got.append(reinterpret_cast<char *>(buf), n.value_ref());
-          }
-        }) {}
-  std::string finish() {
-    thread.join();
-    return got;
-  }
-
-private:
-  io::PipeReader reader;
-  std::string got;
-  std::thread thread;
-};
-
 void record(const char *what, u64 faults) {
   std::printf("[ faults   ] %s survived %llu injected faults\n", what,
               static_cast<unsigned long long>(faults));
@@ -139,7 +102,7 @@ TEST(FaultLoop, WriteAll) {
       auto made = io::pipe();
       EXPECT_TRUE(made.is_ok());
       io::Pipe p = static_cast<decltype(made) &&>(made).take_value();
-      Drain drain(static_cast<io::PipeReader &&>(p.reader));
+      PipeDrain drain(static_cast<io::PipeReader &&>(p.reader));
       io::PipeWriter w = static_cast<io::PipeWriter &&>(p.writer);
       std::string sent; // the records write_all reported written
       velk::Option<int> error = velk::None;
@@ -162,7 +125,7 @@ TEST(FaultLoop, WriteAll) {
         EXPECT_TRUE(error.is_none());
         EXPECT_TRUE(got == all);
       } else {
-        EXPECT_EQ(error, velk::Option<int>(velk::Some(errno_of(fault))));
+        EXPECT_EQ(error, velk::Option<int>(velk::Some(fi::errno_of(fault))));
         // Everything reported written arrived, once and in order; of the
         // failed record nothing more than a prefix.
         EXPECT_GE(got.size(), sent.size());
@@ -225,7 +188,7 @@ TEST(FaultLoop, ReadToEnd) {
           EXPECT_EQ(r.error_ref().kind(), io::ErrorKind::OutOfMemory);
         } else {
           EXPECT_EQ(r.error_ref().raw_os_error(),
-                    velk::Option<int>(velk::Some(errno_of(plan.fault))));
+                    velk::Option<int>(velk::Some(fi::errno_of(plan.fault))));
         }
       }
       EXPECT_LE(got.size(), data.size());
@@ -289,7 +252,7 @@ TEST(FaultLoop, ReadLine) {
           failed = true;
           EXPECT_FALSE(absorbed(fault));
           EXPECT_EQ(n.error_ref().raw_os_error(),
-                    velk::Option<int>(velk::Some(errno_of(fault))));
+                    velk::Option<int>(velk::Some(fi::errno_of(fault))));
           // What an interrupted line had read stays in the string when it
           // is valid text; keep it, the prefix check below covers it.
           got += to_string(line.as_bytes());

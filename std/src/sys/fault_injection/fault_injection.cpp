@@ -38,23 +38,6 @@ bool disarm() {
   return fired;
 }
 
-static int errno_of(Fault f) {
-  switch (f) {
-  case Fault::Eintr:
-    return EINTR;
-  case Fault::Eagain:
-    return EAGAIN;
-  case Fault::Eio:
-    return EIO;
-  case Fault::Enospc:
-    return ENOSPC;
-  case Fault::Short:
-  case Fault::AllocFailure:
-    break;
-  }
-  return 0;
-}
-
 Verdict detail::check_slow(Op op, usize len) {
   Verdict pass{0, len, false};
   State &s = STATE;

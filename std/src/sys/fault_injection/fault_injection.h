@@ -24,6 +24,8 @@
 // the system allocator consult the seam.
 #pragma once
 
+#include <errno.h>
+
 #include "core/src/primitive.h"
 
 namespace velk::std::sys::fault_injection {
@@ -38,6 +40,25 @@ enum class Op : u8 { Read, Write, WriteVectored, Copy, Alloc };
 // what was asked (at least one byte); `AllocFailure` makes an allocation
 // return no memory (and is what any fault does to an allocation).
 enum class Fault : u8 { Eintr, Eagain, Eio, Enospc, Short, AllocFailure };
+
+// The errno a failing call reports for `f`; 0 for the faults that are not
+// errors (a short count, a failed allocation).
+[[nodiscard]] constexpr int errno_of(Fault f) {
+  switch (f) {
+  case Fault::Eintr:
+    return EINTR;
+  case Fault::Eagain:
+    return EAGAIN;
+  case Fault::Eio:
+    return EIO;
+  case Fault::Enospc:
+    return ENOSPC;
+  case Fault::Short:
+  case Fault::AllocFailure:
+    break;
+  }
+  return 0;
+}
 
 struct Plan {
   Op op;

@@ -20,31 +20,18 @@
 #include "std/src/io/pipe.h"
 #include "std/src/sys/fault_injection/fault_injection.h"
 #include "tests/std/io/buffered/call_log.h"
+#include "tests/support/pipe_drain.h"
 
 namespace {
 
 namespace fi = velk::std::sys::fault_injection;
+using velk_test::PipeDrain;
 using namespace buffered_test;
 using velk::u64;
 
 constexpr fi::Fault FAULTS[] = {fi::Fault::Eintr, fi::Fault::Eagain,
                                 fi::Fault::Eio, fi::Fault::Enospc,
                                 fi::Fault::Short};
-
-int errno_of(fi::Fault f) {
-  switch (f) {
-  case fi::Fault::Eintr:
-    return EINTR;
-  case fi::Fault::Eagain:
-    return EAGAIN;
-  case fi::Fault::Eio:
-    return EIO;
-  case fi::Fault::Enospc:
-    return ENOSPC;
-  default:
-    return 0;
-  }
-}
 
 // Lines of many lengths, some longer than the writers' buffers, and a last
 // one without a newline.
@@ -58,31 +45,6 @@ std::string text_with_lines() {
   s += "tail without a newline";
   return s;
 }
-
-// Everything written into the pipe, read on a thread of its own (which the
-// seam of the test's thread never touches).
-class Drain {
-public:
-  explicit Drain(io::PipeReader r)
-      : reader(static_cast<io::PipeReader &&>(r)), thread([this] {
-          u8 buf[4096];
-          for (;;) {
-            auto n = reader.read(Slice<u8>(buf, sizeof buf));
-            if (n.is_err() || n.value_ref() == 0)
-              return;
-            got.append(reinterpret_cast<char *>(buf), n.value_ref());
-          }
-        }) {}
-  std::string finish() {
-    thread.join();
-    return got;
-  }
-
-private:
-  io::PipeReader reader;
-  std::string got;
-  std::thread thread;
-};
 
 // What one run saw.
 struct Outcome {
@@ -131,7 +93,7 @@ void check(const Outcome &out, fi::Fault fault, const std::string &data) {
   else
     EXPECT_EQ(out.errors.size(), 1u);
   for (int e : out.errors)
-    EXPECT_EQ(e, errno_of(fault));
+    EXPECT_EQ(e, fi::errno_of(fault));
 }
 
 // Runs `run(plan)` for n = 1, 2, ... until a run fires nothing; returns the
@@ -164,7 +126,7 @@ u64 loop_over(fi::Op op, const std::string &data, usize piece,
       auto made = io::pipe();
       EXPECT_TRUE(made.is_ok());
       io::Pipe p = static_cast<decltype(made) &&>(made).take_value();
-      Drain drain(static_cast<io::PipeReader &&>(p.reader));
+      PipeDrain drain(static_cast<io::PipeReader &&>(p.reader));
       Outcome out;
       {
         auto w = make(static_cast<io::PipeWriter &&>(p.writer));
