@@ -44,6 +44,8 @@ public:
   [[nodiscard]] sys::pal::unix::kernel_copy::CopyParams copy_params() const {
     return {sys::pal::unix::kernel_copy::FdMeta::pipe(), Some(as_raw_fd())};
   }
+  // Whether the descriptor refers to a terminal.
+  [[nodiscard]] bool is_terminal() const { return inner.is_terminal(); }
   [[nodiscard]] os::fd::BorrowedFd as_fd() const { return inner.as_fd(); }
   [[nodiscard]] os::fd::RawFd as_raw_fd() const { return inner.as_raw_fd(); }
   [[nodiscard]] const sys::fd::unix::FileDesc &as_inner() const {
@@ -80,6 +82,8 @@ public:
   [[nodiscard]] sys::pal::unix::kernel_copy::CopyParams copy_params() const {
     return {sys::pal::unix::kernel_copy::FdMeta::pipe(), Some(as_raw_fd())};
   }
+  // Whether the descriptor refers to a terminal.
+  [[nodiscard]] bool is_terminal() const { return inner.is_terminal(); }
   [[nodiscard]] os::fd::BorrowedFd as_fd() const { return inner.as_fd(); }
   [[nodiscard]] os::fd::RawFd as_raw_fd() const { return inner.as_raw_fd(); }
   [[nodiscard]] const sys::fd::unix::FileDesc &as_inner() const {

@@ -39,6 +39,7 @@
 #include "std/src/io/io_slice.h"
 #include "std/src/io/protocols.h"
 #include "std/src/io/stdio/raw.h"
+#include "std/src/os/fd/owned.h"
 #include "std/src/sync/poison/mutex.h"
 #include "std/src/sync/reentrant_lock.h"
 #include "std/src/sys/pal/unix/kernel_copy.h"
@@ -91,6 +92,12 @@ private:
   mutable T value;
 };
 
+// Whether standard descriptor `fd` refers to a terminal; a closed one does
+// not.
+[[nodiscard]] inline bool std_fd_is_terminal(os::fd::RawFd fd) {
+  return os::fd::BorrowedFd::borrow_raw(fd).is_terminal();
+}
+
 } // namespace detail
 
 using StdoutStream = buffered::LineWriter<StdoutRaw>;
@@ -117,6 +124,10 @@ public:
   VELK_EXPORT void consume(usize n);
   [[nodiscard]] VELK_EXPORT Result<usize> read_until(u8 delim, ByteVec &buf);
   [[nodiscard]] VELK_EXPORT Result<usize> read_line(String &buf);
+  // Whether descriptor 0 refers to a terminal.
+  [[nodiscard]] bool is_terminal() const {
+    return detail::std_fd_is_terminal(0);
+  }
   // For io::copy: descriptor 0, while nothing is buffered (else the copy
   // reads through the buffer, so that the buffered bytes come first).
   [[nodiscard]] VELK_EXPORT sys::pal::unix::kernel_copy::CopyParams
@@ -173,6 +184,10 @@ public:
   [[nodiscard]] Lines<StdinLock> lines() const {
     return Lines<StdinLock>(lock());
   }
+  // Whether descriptor 0 refers to a terminal; takes no lock.
+  [[nodiscard]] bool is_terminal() const {
+    return detail::std_fd_is_terminal(0);
+  }
 
   [[nodiscard]] VELK_EXPORT Result<usize> read(Slice<u8> buf);
   [[nodiscard]] VELK_EXPORT Result<Unit> read_buf(BorrowedCursor cursor);
@@ -212,6 +227,10 @@ public:
   [[nodiscard]] VELK_EXPORT Result<Unit> write_all(Slice<const u8> buf);
   [[nodiscard]] VELK_EXPORT Result<Unit>
   write_all_vectored(Slice<IoSlice> bufs);
+  // Whether descriptor 1 refers to a terminal.
+  [[nodiscard]] bool is_terminal() const {
+    return detail::std_fd_is_terminal(1);
+  }
   // For io::copy: descriptor 1, while the line buffer is empty (else the
   // copy writes through it, so that the buffered text goes first).
   [[nodiscard]] VELK_EXPORT sys::pal::unix::kernel_copy::CopyParams
@@ -239,6 +258,10 @@ public:
   [[nodiscard]] VELK_EXPORT Result<Unit> write_all(Slice<const u8> buf);
   [[nodiscard]] VELK_EXPORT Result<Unit>
   write_all_vectored(Slice<IoSlice> bufs);
+  // Whether descriptor 2 refers to a terminal.
+  [[nodiscard]] bool is_terminal() const {
+    return detail::std_fd_is_terminal(2);
+  }
   // For io::copy: descriptor 2.
   [[nodiscard]] VELK_EXPORT sys::pal::unix::kernel_copy::CopyParams
   copy_params() const;
@@ -259,6 +282,10 @@ public:
   // Takes the lock (again, if this thread holds it already). Panics with
   // "lock count overflow in reentrant mutex" past 2^32 - 1 holds.
   [[nodiscard]] VELK_EXPORT StdoutLock lock() const;
+  // Whether descriptor 1 refers to a terminal; takes no lock.
+  [[nodiscard]] bool is_terminal() const {
+    return detail::std_fd_is_terminal(1);
+  }
 
   [[nodiscard]] VELK_EXPORT Result<usize> write(Slice<const u8> buf);
   [[nodiscard]] VELK_EXPORT Result<usize>
@@ -283,6 +310,10 @@ private:
 class Stderr final : public Write<Stderr> {
 public:
   [[nodiscard]] VELK_EXPORT StderrLock lock() const;
+  // Whether descriptor 2 refers to a terminal; takes no lock.
+  [[nodiscard]] bool is_terminal() const {
+    return detail::std_fd_is_terminal(2);
+  }
 
   [[nodiscard]] VELK_EXPORT Result<usize> write(Slice<const u8> buf);
   [[nodiscard]] VELK_EXPORT Result<usize>

@@ -17,6 +17,8 @@ io::Result<OwnedFd> BorrowedFd::try_clone_to_owned() const {
   return Ok(OwnedFd::from_raw_fd(n));
 }
 
+bool BorrowedFd::is_terminal() const { return sys::fd::raw::is_terminal(fd); }
+
 void OwnedFd::close_raw(RawFd fd) { sys::fd::raw::close(fd); }
 
 } // namespace velk::std::os::fd

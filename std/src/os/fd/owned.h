@@ -43,6 +43,9 @@ public:
   // A new descriptor for the same open file: `fcntl(F_DUPFD_CLOEXEC, 3)`,
   // close-on-exec and never 0, 1 or 2.
   [[nodiscard]] VELK_EXPORT io::Result<OwnedFd> try_clone_to_owned() const;
+  // Whether the descriptor refers to a terminal; false for any other file
+  // and for a number that is not open.
+  [[nodiscard]] VELK_EXPORT bool is_terminal() const;
 
 private:
   explicit BorrowedFd(RawFd n) : fd(n) {}
@@ -86,6 +89,8 @@ public:
   [[nodiscard]] io::Result<OwnedFd> try_clone() const {
     return as_fd().try_clone_to_owned();
   }
+  // See BorrowedFd::is_terminal.
+  [[nodiscard]] bool is_terminal() const { return as_fd().is_terminal(); }
 
 private:
   explicit OwnedFd(RawFd n) : fd(n) {}

@@ -1,5 +1,5 @@
-// The descriptor calls beneath the descriptor types: duplication and
-// closing, on plain numbers.
+// The descriptor calls beneath the descriptor types: duplication, closing
+// and the terminal test, on plain numbers.
 #pragma once
 
 #include "core/src/primitive.h"
@@ -13,5 +13,8 @@ namespace velk::std::sys::fd::raw {
 // `close(fd)`, its result ignored: after close the number is released even
 // when the call reports an error, so it is never retried.
 void close(i32 fd);
+// `isatty(fd)`: whether `fd` is open and refers to a terminal. A closed
+// descriptor or any other file is simply not one.
+[[nodiscard]] bool is_terminal(i32 fd);
 
 } // namespace velk::std::sys::fd::raw

@@ -25,6 +25,8 @@ io::Result<i32> raw::dup_cloexec(i32 fd) {
 
 void raw::close(i32 fd) { (void)::close(fd); }
 
+bool raw::is_terminal(i32 fd) { return ::isatty(fd) == 1; }
+
 namespace unix {
 
 static usize clamp(usize len) { return len < READ_LIMIT ? len : READ_LIMIT; }

@@ -84,6 +84,9 @@ public:
     return {pal::unix::kernel_copy::fd_to_meta(as_raw_fd()), Some(as_raw_fd())};
   }
 
+  // Whether the descriptor refers to a terminal.
+  [[nodiscard]] bool is_terminal() const { return owned.is_terminal(); }
+
   [[nodiscard]] BorrowedFd as_fd() const { return owned.as_fd(); }
   [[nodiscard]] RawFd as_raw_fd() const { return owned.as_raw_fd(); }
   [[nodiscard]] RawFd into_raw_fd() { return owned.into_raw_fd(); }

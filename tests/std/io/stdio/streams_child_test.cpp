@@ -1,12 +1,14 @@
 // The standard streams seen from outside a program: closed descriptors,
 // a broken pipe, the exit flush (and the one case it skips), output
-// capture across threads, nested and reentrant printing, and reading.
+// capture across threads, nested and reentrant printing, reading, and
+// terminal detection.
 #include "tests/support/child_process.h"
 #include "tests/support/panic_report.h"
 
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,42 @@ TEST(StandardStreams, ABrokenPipePanicsWithTheStreamAndTheError) {
       std::regex(velk_test::panic_report(
           "failed printing to stdout: Broken pipe (os error 32)"))))
       << r.stderr_text;
+}
+
+// Each handle and lock asks its own descriptor: one digit per stdin,
+// stdin lock, stdout, stdout lock, stderr, stderr lock.
+struct TerminalCase {
+  const char *fds; // what descriptors 0, 1 and 2 are pointed at
+  std::vector<int> close_fds;
+  const char *answers;
+};
+
+const TerminalCase TERMINAL_CASES[] = {
+    {"tty tty tty", {}, "111111"},
+    {"pipe pipe pipe", {}, "000000"},
+    {"null null null", {}, "000000"},
+    {"tty pipe null", {}, "110000"},
+    {"null tty pipe", {}, "001100"},
+    {"pipe null tty", {}, "000011"},
+    // The pipes the program was started with.
+    {"keep keep keep", {}, "000000"},
+    // A descriptor closed at start is reopened on /dev/null by the runtime;
+    // the pseudo-terminals show the answer is not fixed at start.
+    {"keep tty tty", {0}, "001111"},
+};
+
+TEST(StandardStreams, IsTerminalAnswersForEachDescriptor) {
+  for (const TerminalCase &c : TERMINAL_CASES) {
+    SCOPED_TRACE(c.fds);
+    velk_test::ChildOptions options;
+    options.env = {std::string("VELK_TEST_FDS=") + c.fds};
+    options.close_fds = c.close_fds;
+    velk_test::ChildResult r =
+        velk_test::run_child("std_io_stdio_terminal", options);
+    ASSERT_TRUE(r.exited()) << r.describe();
+    EXPECT_EQ(r.exit_code(), 0);
+    EXPECT_EQ(r.stderr_text, std::string(c.answers) + "\n");
+  }
 }
 
 } // namespace

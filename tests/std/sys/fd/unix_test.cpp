@@ -1,7 +1,9 @@
 // The descriptor types and FileDesc's calls: ownership and closing,
-// close-on-exec duplication, clamped vectored calls, anonymous pipes; one
-// success and one failure per wrapper.
+// close-on-exec duplication, clamped vectored calls, anonymous pipes,
+// terminal detection; one success and one failure per wrapper.
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/uio.h>
@@ -10,12 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "std/src/io/is_terminal.h"
 #include "std/src/io/pipe.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sys/fd/unix.h"
 #include "tests/support/catch_panic.h"
 #include "tests/support/fmt_render.h"
 #include "tests/support/io_script.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -176,6 +180,78 @@ TEST(Pipe, EndsAreCloseOnExecReadEndFirstAndCloneAboveTwo) {
   auto n = p.reader.read_to_end(v);
   ASSERT_TRUE(n.is_ok());
   EXPECT_EQ(io_script::to_string(v.as_slice()), "via clone|direct");
+}
+
+static_assert(velk::std::io::IsTerminal<OwnedFd>);
+static_assert(velk::std::io::IsTerminal<velk::std::os::fd::BorrowedFd>);
+static_assert(velk::std::io::IsTerminal<FileDesc>);
+static_assert(velk::std::io::IsTerminal<io::PipeReader>);
+static_assert(velk::std::io::IsTerminal<io::PipeWriter>);
+
+// A new pseudo-terminal; `far` is -1 when none could be had. The master
+// end stays open while the value lives: once it closes, the far end is hung
+// up and no longer answers as a terminal.
+struct PseudoTerminal {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int far = open_far_end(master);
+  ~PseudoTerminal() {
+    if (master >= 0)
+      ::close(master);
+  }
+  static int open_far_end(int master) {
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+      return -1;
+    const char *name = ::ptsname(master);
+    return name != nullptr ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  }
+};
+
+// Each descriptor type asks the kernel about its own number: a terminal is
+// one whichever type holds it, and nothing else is (a character device
+// that is not a terminal, a pipe, a file, a number that is not open).
+TEST(IsTerminal, EveryDescriptorTypeAsksItsOwnFile) {
+  velk_test::TempDir dir;
+  PseudoTerminal pty;
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  struct Case {
+    const char *what;
+    int fd;
+    bool terminal;
+  };
+  const Case cases[] = {
+      {"pseudo-terminal", pty.far, true},
+      {"/dev/null", ::open("/dev/null", O_RDWR | O_CLOEXEC), false},
+      {"pipe read end", pipe_fds[0], false},
+      {"pipe write end", pipe_fds[1], false},
+      {"regular file",
+       ::open(dir.join("plain").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600),
+       false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GE(c.fd, 0) << std::strerror(errno);
+    {
+      FileDesc desc = FileDesc::from_raw_fd(::fcntl(c.fd, F_DUPFD_CLOEXEC, 3));
+      EXPECT_EQ(desc.is_terminal(), c.terminal);
+      io::PipeReader reader = io::PipeReader::from_raw_fd(::dup(c.fd));
+      EXPECT_EQ(reader.is_terminal(), c.terminal);
+      io::PipeWriter writer = io::PipeWriter::from_raw_fd(::dup(c.fd));
+      EXPECT_EQ(writer.is_terminal(), c.terminal);
+    }
+    OwnedFd owned = OwnedFd::from_raw_fd(c.fd);
+    EXPECT_EQ(owned.is_terminal(), c.terminal);
+    EXPECT_EQ(owned.as_fd().is_terminal(), c.terminal);
+  }
+  // The numbers are closed now.
+  EXPECT_FALSE(
+      velk::std::os::fd::BorrowedFd::borrow_raw(cases[0].fd).is_terminal());
+
+  auto made = io::pipe();
+  ASSERT_TRUE(made.is_ok());
+  io::Pipe p = static_cast<decltype(made) &&>(made).take_value();
+  EXPECT_FALSE(p.reader.is_terminal());
+  EXPECT_FALSE(p.writer.is_terminal());
 }
 
 } // namespace
