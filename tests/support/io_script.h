@@ -1,20 +1,27 @@
-// Scripted streams for the I/O tests: a reader that returns given chunks or
-// errors and records what it was offered, a buffered reader over given
-// chunks, and a writer that accepts a given number of bytes per call or
-// fails on given calls.
+// Scripted streams for the I/O and buffered-stream tests: a reader that
+// returns given chunks or errors and records what it was offered, a
+// buffered reader over given chunks, and a writer that accepts a given
+// number of bytes per call, fails or panics on given calls, and logs every
+// call.
 //
 //   io_script::Reader r("hello", {{.max = 2}, {.os_error = EINTR}});
 //   velk::std::io::ByteVec v;
 //   auto n = r.read_to_end(v);            // "he", EINTR retried, "llo"
 //   r.offered;                            // the length of every read
+//
+//   io_script::CallLog log;               // outlives the writer
+//   BufWriter<io_script::Writer> w{io_script::Writer(log, {{.max = 3}})};
+//   log.writes;                           // the bytes of every inner call
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "core/src/panicking.h"
 #include "std/src/io/protocols.h"
 
 namespace io_script {
@@ -30,11 +37,30 @@ using velk::usize;
 // One call of a scripted stream. With os_error set the call fails with it;
 // with data_then_error also set, a reader first delivers its bytes (in
 // read_buf) and then fails. `max` caps the bytes of this call (0 for a
-// writer means a write that accepts nothing).
+// writer means a write that accepts nothing). `panic` makes a writer's
+// call panic with "inner writer panicked".
 struct Event {
   usize max = static_cast<usize>(-1);
   int os_error = 0;
   bool data_then_error = false;
+  bool panic = false;
+};
+
+// The events of a stream, one per call; when they run out every call is
+// the default event (no cap, no error).
+class Script {
+public:
+  explicit Script(const std::vector<Event> &e) : events(e.begin(), e.end()) {}
+  Event next() {
+    if (events.empty())
+      return Event{};
+    Event e = events.front();
+    events.pop_front();
+    return e;
+  }
+
+private:
+  std::deque<Event> events;
 };
 
 inline std::string to_string(Slice<const u8> s) {
@@ -51,11 +77,11 @@ inline Slice<const u8> bytes_of(const std::string &s) {
 class Reader : public io::Read<Reader> {
 public:
   Reader(std::string d, std::vector<Event> e = {}, bool own = false)
-      : data(std::move(d)), events(e.begin(), e.end()), own_read_buf(own) {}
+      : data(std::move(d)), events(e), own_read_buf(own) {}
 
   io::Result<usize> read(Slice<u8> buf) {
     offered.push_back(buf.len());
-    Event ev = next();
+    Event ev = events.next();
     if (ev.os_error != 0 && !ev.data_then_error)
       return Err(io::Error::from_raw_os_error(ev.os_error));
     usize n = take(buf.as_ptr(), buf.len(), ev.max);
@@ -68,7 +94,7 @@ public:
     if (!own_read_buf)
       return io::default_read_buf(*this, cursor);
     offered.push_back(cursor.capacity());
-    Event ev = next();
+    Event ev = events.next();
     if (ev.os_error != 0 && !ev.data_then_error)
       return Err(io::Error::from_raw_os_error(ev.os_error));
     usize n = take(cursor.as_ptr(), cursor.capacity(), ev.max);
@@ -82,13 +108,6 @@ public:
   usize pos = 0;
 
 private:
-  Event next() {
-    if (events.empty())
-      return Event{};
-    Event e = events.front();
-    events.pop_front();
-    return e;
-  }
   usize take(u8 *to, usize room, usize max) {
     usize n = std::min({room, max, data.size() - pos});
     if (n != 0)
@@ -98,7 +117,7 @@ private:
   }
 
   std::string data;
-  std::deque<Event> events;
+  Script events;
   bool own_read_buf;
 };
 
@@ -144,70 +163,94 @@ private:
   usize used = 0;
 };
 
+// What a scripted writer was asked to do: the bytes each call took (one
+// entry per call, a failed call leaving an empty one), the view lengths of
+// each vectored call it served as one, and its flushes.
+struct CallLog {
+  std::vector<std::string> writes;
+  std::vector<std::vector<usize>> vectored;
+  usize flushes = 0;
+  std::string all() const {
+    std::string s;
+    for (const std::string &w : writes)
+      s += w;
+    return s;
+  }
+};
+
 // Collects what it is given, taking at most `per_call` bytes a call (0:
 // every write accepts nothing) unless an event says otherwise. With
-// `vectored` it gathers across the views in one call; it records the view
-// lengths of every vectored call.
+// `vectored` it gathers across the views in one call; otherwise a vectored
+// write is the protocol's default, one write of the first non-empty view.
+// It logs into a CallLog of its own, or into one that outlives it, for a
+// writer that a buffered writer owns and may drop.
 class Writer : public io::Write<Writer> {
 public:
   explicit Writer(usize per = static_cast<usize>(-1), std::vector<Event> e = {},
                   bool vec = false)
-      : per_call(per), events(e.begin(), e.end()), vectored(vec) {}
+      : per_call(per), events(e), vectored(vec) {}
+  explicit Writer(CallLog &log, std::vector<Event> e = {}, bool vec = false)
+      : per_call(static_cast<usize>(-1)), events(e), vectored(vec),
+        external(&log) {}
 
   io::Result<usize> write(Slice<const u8> buf) {
-    ++calls;
     Event ev = next();
-    if (ev.os_error != 0)
+    if (ev.os_error != 0) {
+      record().writes.emplace_back();
       return Err(io::Error::from_raw_os_error(ev.os_error));
+    }
     usize n = std::min({buf.len(), per_call, ev.max});
-    out.append(reinterpret_cast<const char *>(buf.as_ptr()), n);
+    record().writes.push_back(to_string(buf.to(n)));
     return Ok(n);
   }
   io::Result<usize> write_vectored(Slice<const io::IoSlice> bufs) {
+    if (!vectored)
+      return io::default_write_vectored(*this, bufs);
     std::vector<usize> lens;
     for (const io::IoSlice &b : bufs)
       lens.push_back(b.len());
-    vectored_calls.push_back(lens);
-    if (!vectored)
-      return io::default_write_vectored(*this, bufs);
-    ++calls;
+    record().vectored.push_back(lens);
     Event ev = next();
-    if (ev.os_error != 0)
+    if (ev.os_error != 0) {
+      record().writes.emplace_back();
       return Err(io::Error::from_raw_os_error(ev.os_error));
-    usize budget = std::min(per_call, ev.max);
-    usize total = 0;
-    for (const io::IoSlice &b : bufs) {
-      usize n = std::min(b.len(), budget - total);
-      out.append(reinterpret_cast<const char *>(b.as_slice().as_ptr()), n);
-      total += n;
-      if (total == budget)
-        break;
     }
-    return Ok(total);
+    usize budget = std::min(per_call, ev.max);
+    std::string took;
+    for (const io::IoSlice &b : bufs) {
+      if (took.size() == budget)
+        break;
+      usize n = std::min(b.len(), budget - took.size());
+      took += to_string(b.as_slice().to(n));
+    }
+    record().writes.push_back(took);
+    return Ok(took.size());
   }
   bool is_write_vectored() const { return vectored; }
   io::Result<Unit> flush() {
-    ++flushes;
+    ++record().flushes;
     return Ok();
   }
 
-  std::string out;
-  usize calls = 0;
-  usize flushes = 0;
-  std::vector<std::vector<usize>> vectored_calls;
+  const CallLog &log() const { return external != nullptr ? *external : own; }
+  // Everything written, and the number of calls, failed ones included.
+  std::string out() const { return log().all(); }
+  usize calls() const { return log().writes.size(); }
 
 private:
+  CallLog &record() { return external != nullptr ? *external : own; }
   Event next() {
-    if (events.empty())
-      return Event{};
-    Event e = events.front();
-    events.pop_front();
+    Event e = events.next();
+    if (e.panic)
+      velk::core::panicking::panic("inner writer panicked");
     return e;
   }
 
   usize per_call;
-  std::deque<Event> events;
+  Script events;
   bool vectored;
+  CallLog own;
+  CallLog *external = nullptr;
 };
 
 } // namespace io_script

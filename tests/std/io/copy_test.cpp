@@ -213,7 +213,7 @@ TEST_F(Copy, BetweenOtherStreamsThroughABuffer) {
     io_script::Writer w(3000, {{.os_error = EINTR}});
     auto n = io::copy(r, w);
     ASSERT_TRUE(n.is_ok());
-    EXPECT_TRUE(w.out == data);
+    EXPECT_TRUE(w.out() == data);
     for (velk::usize o : r.offered)
       EXPECT_LE(o, 8192u);
   }

@@ -334,7 +334,7 @@ TEST(WriteAll, AssemblesShortWritesRetriesInterruptedAndStopsOnZero) {
   {
     io_script::Writer w(3, {{.os_error = EINTR}, {.max = 1}});
     ASSERT_TRUE(w.write_all(bytes_of("hello world")).is_ok());
-    EXPECT_EQ(w.out, "hello world");
+    EXPECT_EQ(w.out(), "hello world");
   }
   {
     io_script::Writer w(4, {{}, {.max = 0}});
@@ -342,14 +342,14 @@ TEST(WriteAll, AssemblesShortWritesRetriesInterruptedAndStopsOnZero) {
     ASSERT_TRUE(e.is_err());
     EXPECT_EQ(e.error_ref().kind(), io::ErrorKind::WriteZero);
     EXPECT_EQ(io_test::display(e.error_ref()), "failed to write whole buffer");
-    EXPECT_EQ(w.out, "abcd");
+    EXPECT_EQ(w.out(), "abcd");
   }
   {
     io_script::Writer w(2, {{}, {.os_error = ENOSPC}});
     auto e = w.write_all(bytes_of("abcdef"));
     ASSERT_TRUE(e.is_err());
     EXPECT_EQ(e.error_ref().raw_os_error(), io_test::os_code(ENOSPC));
-    EXPECT_EQ(w.out, "ab");
+    EXPECT_EQ(w.out(), "ab");
   }
 }
 
@@ -359,8 +359,8 @@ TEST(WriteAllVectored, AdvancesPastCoveredAndEmptySlices) {
                           io::IoSlice(), io::IoSlice(bytes_of(two))};
   io_script::Writer w(3, {}, /*vectored=*/true);
   ASSERT_TRUE(w.write_all_vectored(Slice<io::IoSlice>(slices)).is_ok());
-  EXPECT_EQ(w.out, "abcde");
-  EXPECT_EQ(w.vectored_calls,
+  EXPECT_EQ(w.out(), "abcde");
+  EXPECT_EQ(w.log().vectored,
             (std::vector<std::vector<usize>>{{3, 0, 2}, {2}}));
 }
 
@@ -370,8 +370,8 @@ TEST(WriteAllVectored, SplitsInsideSlicesAndFailsOnZero) {
     io::IoSlice slices[] = {io::IoSlice(bytes_of(a)), io::IoSlice(bytes_of(b))};
     io_script::Writer w(4, {{.os_error = EINTR}}, /*vectored=*/true);
     ASSERT_TRUE(w.write_all_vectored(Slice<io::IoSlice>(slices)).is_ok());
-    EXPECT_EQ(w.out, "12345678");
-    EXPECT_EQ(w.vectored_calls,
+    EXPECT_EQ(w.out(), "12345678");
+    EXPECT_EQ(w.log().vectored,
               (std::vector<std::vector<usize>>{{5, 3}, {5, 3}, {1, 3}}));
   }
   {
@@ -380,7 +380,7 @@ TEST(WriteAllVectored, SplitsInsideSlicesAndFailsOnZero) {
     auto e = w.write_all_vectored(Slice<io::IoSlice>(slices));
     ASSERT_TRUE(e.is_err());
     EXPECT_EQ(e.error_ref().kind(), io::ErrorKind::WriteZero);
-    EXPECT_EQ(w.out, "123456");
+    EXPECT_EQ(w.out(), "123456");
     // The caller's views were advanced in place to what is left.
     EXPECT_EQ(to_string(slices[1].as_slice()), "78");
   }
@@ -425,14 +425,14 @@ TEST(WriteFmt, ReturnsTheWritersOwnError) {
   {
     io_script::Writer w(5);
     ASSERT_TRUE((io::write_fmt<"{}-{:>4}|">(w, 12, "ab")).is_ok());
-    EXPECT_EQ(w.out, "12-  ab|");
+    EXPECT_EQ(w.out(), "12-  ab|");
   }
   {
     io_script::Writer w(100, {{}, {.os_error = EPIPE}});
     auto e = io::write_fmt<"{} and {}">(w, 1, 2);
     ASSERT_TRUE(e.is_err());
     EXPECT_EQ(e.error_ref().raw_os_error(), io_test::os_code(EPIPE));
-    EXPECT_EQ(w.out, "1");
+    EXPECT_EQ(w.out(), "1");
   }
   {
     io_script::Writer w(100, {{.max = 0}});

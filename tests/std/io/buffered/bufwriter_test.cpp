@@ -4,9 +4,9 @@
 #include "std/src/io/buffered/bufwriter.h"
 
 #include "std/src/io/error/const_errors.h"
-#include "tests/std/io/buffered/call_log.h"
 #include "tests/std/io/render.h"
 #include "tests/support/catch_panic.h"
+#include "tests/support/io_script.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ template <> struct velk::core::fmt::Display<FailsToFormat> {
 
 namespace {
 
-using namespace buffered_test;
+using namespace io_script;
 using io::BufWriter;
 using io::IoSlice;
 
@@ -49,14 +49,14 @@ TEST(BufWriter, WritesAreCopiedFlushedOrPassedThrough) {
     for (const WriteCase &c : WRITE_CASES) {
       SCOPED_TRACE(std::string(c.what) + (whole ? " (write_all)" : " (write)"));
       CallLog log;
-      BufWriter<LogWriter> w(8, LogWriter(&log));
+      BufWriter<Writer> w(8, Writer(log));
       std::string pre(c.prefill, 'p');
-      ASSERT_TRUE(w.write_to_buf(bytes(pre)) == c.prefill);
+      ASSERT_TRUE(w.write_to_buf(bytes_of(pre)) == c.prefill);
       std::string data(c.len, 'd');
       if (whole) {
-        ASSERT_TRUE(w.write_all(bytes(data)).is_ok());
+        ASSERT_TRUE(w.write_all(bytes_of(data)).is_ok());
       } else {
-        auto n = w.write(bytes(data));
+        auto n = w.write(bytes_of(data));
         ASSERT_TRUE(n.is_ok());
         EXPECT_EQ(n.value_ref(), c.len);
       }
@@ -73,9 +73,9 @@ TEST(BufWriter, WritesAreCopiedFlushedOrPassedThrough) {
 
 TEST(BufWriter, FlushBufContinuesAfterShortWritesAndRetriesInterrupted) {
   CallLog log;
-  BufWriter<LogWriter> w(
-      16, LogWriter(&log, {{.max = 3}, {.os_error = EINTR}, {.max = 4}}));
-  ASSERT_TRUE(w.write_all(bytes("0123456789")).is_ok());
+  BufWriter<Writer> w(
+      16, Writer(log, {{.max = 3}, {.os_error = EINTR}, {.max = 4}}));
+  ASSERT_TRUE(w.write_all(bytes_of("0123456789")).is_ok());
   ASSERT_TRUE(w.flush_buf().is_ok());
   EXPECT_EQ(log.writes, (std::vector<std::string>{"012", "", "3456", "789"}));
   EXPECT_TRUE(w.buffer().is_empty());
@@ -83,12 +83,12 @@ TEST(BufWriter, FlushBufContinuesAfterShortWritesAndRetriesInterrupted) {
 
 TEST(BufWriter, AFailedFlushKeepsExactlyTheUntakenBytes) {
   CallLog log;
-  BufWriter<LogWriter> w(16, LogWriter(&log, {{.max = 4}, {.os_error = EIO}}));
-  ASSERT_TRUE(w.write_all(bytes("0123456789")).is_ok());
+  BufWriter<Writer> w(16, Writer(log, {{.max = 4}, {.os_error = EIO}}));
+  ASSERT_TRUE(w.write_all(bytes_of("0123456789")).is_ok());
   auto r = w.flush_buf();
   ASSERT_TRUE(r.is_err());
   EXPECT_EQ(r.error_ref().raw_os_error(), io_test::os_code(EIO));
-  EXPECT_EQ(text(w.buffer()), "456789");
+  EXPECT_EQ(to_string(w.buffer()), "456789");
   // The retry sends the rest once: no byte twice, none lost.
   ASSERT_TRUE(w.flush_buf().is_ok());
   EXPECT_EQ(log.all(), "0123456789");
@@ -96,31 +96,31 @@ TEST(BufWriter, AFailedFlushKeepsExactlyTheUntakenBytes) {
 
 TEST(BufWriter, AWriteOfZeroFailsTheFlushAndKeepsTheBytes) {
   CallLog log;
-  BufWriter<LogWriter> w(16, LogWriter(&log, {{.max = 0}}));
-  ASSERT_TRUE(w.write_all(bytes("abc")).is_ok());
+  BufWriter<Writer> w(16, Writer(log, {{.max = 0}}));
+  ASSERT_TRUE(w.write_all(bytes_of("abc")).is_ok());
   auto r = w.flush();
   ASSERT_TRUE(r.is_err());
   EXPECT_EQ(r.error_ref().kind(), io::ErrorKind::WriteZero);
   EXPECT_EQ(io_test::display(r.error_ref()),
             "failed to write the buffered data");
-  EXPECT_EQ(text(w.buffer()), "abc");
+  EXPECT_EQ(to_string(w.buffer()), "abc");
   EXPECT_EQ(log.flushes, 0u);
 }
 
 TEST(BufWriter, AWriteThatNeedsAFailedFlushTakesNothing) {
   CallLog log;
-  BufWriter<LogWriter> w(4, LogWriter(&log, {{.os_error = ENOSPC}}));
-  ASSERT_TRUE(w.write_all(bytes("ab")).is_ok());
-  auto r = w.write(bytes("cdef"));
+  BufWriter<Writer> w(4, Writer(log, {{.os_error = ENOSPC}}));
+  ASSERT_TRUE(w.write_all(bytes_of("ab")).is_ok());
+  auto r = w.write(bytes_of("cdef"));
   ASSERT_TRUE(r.is_err());
   EXPECT_EQ(r.error_ref().raw_os_error(), io_test::os_code(ENOSPC));
-  EXPECT_EQ(text(w.buffer()), "ab");
+  EXPECT_EQ(to_string(w.buffer()), "ab");
 }
 
 TEST(BufWriter, FlushReachesTheInnerFlushOnlyAfterTheBytes) {
   CallLog log;
-  BufWriter<LogWriter> w(16, LogWriter(&log));
-  ASSERT_TRUE(w.write_all(bytes("xy")).is_ok());
+  BufWriter<Writer> w(16, Writer(log));
+  ASSERT_TRUE(w.write_all(bytes_of("xy")).is_ok());
   ASSERT_TRUE(w.flush().is_ok());
   EXPECT_EQ(log.writes, (std::vector<std::string>{"xy"}));
   EXPECT_EQ(log.flushes, 1u);
@@ -129,34 +129,34 @@ TEST(BufWriter, FlushReachesTheInnerFlushOnlyAfterTheBytes) {
 TEST(BufWriter, DropDeliversTheBufferAndIgnoresErrors) {
   CallLog delivered;
   {
-    BufWriter<LogWriter> w(16, LogWriter(&delivered));
-    ASSERT_TRUE(w.write_all(bytes("kept")).is_ok());
+    BufWriter<Writer> w(16, Writer(delivered));
+    ASSERT_TRUE(w.write_all(bytes_of("kept")).is_ok());
     EXPECT_TRUE(delivered.writes.empty());
   }
   EXPECT_EQ(delivered.writes, (std::vector<std::string>{"kept"}));
 
   CallLog refused;
   {
-    BufWriter<LogWriter> w(16, LogWriter(&refused, {{.os_error = EIO}}));
-    ASSERT_TRUE(w.write_all(bytes("lost")).is_ok());
+    BufWriter<Writer> w(16, Writer(refused, {{.os_error = EIO}}));
+    ASSERT_TRUE(w.write_all(bytes_of("lost")).is_ok());
   } // the error is dropped: no panic, no retry
   EXPECT_EQ(refused.writes, (std::vector<std::string>{""}));
 }
 
 TEST(BufWriter, APanickingInnerWriterIsNotWrittenAgain) {
   CallLog log;
-  std::optional<BufWriter<LogWriter>> w;
-  w.emplace(8, LogWriter(&log, {{.panic = true}}));
-  ASSERT_TRUE(w->write_all(bytes("abc")).is_ok());
+  std::optional<BufWriter<Writer>> w;
+  w.emplace(8, Writer(log, {{.panic = true}}));
+  ASSERT_TRUE(w->write_all(bytes_of("abc")).is_ok());
   EXPECT_EQ(velk_test::panic_message([&] { (void)w->flush_buf(); }),
             "inner writer panicked");
   EXPECT_TRUE(w->is_panicked());
 
-  auto parts = static_cast<BufWriter<LogWriter> &&>(*w).into_parts();
+  auto parts = static_cast<BufWriter<Writer> &&>(*w).into_parts();
   ASSERT_TRUE(parts.buffer.is_err());
   io::WriterPanicked e =
       static_cast<decltype(parts.buffer) &&>(parts.buffer).take_error();
-  EXPECT_EQ(text(e.buffer().as_slice()), "abc");
+  EXPECT_EQ(to_string(e.buffer().as_slice()), "abc");
   EXPECT_EQ(io_test::display(e), "BufWriter inner writer panicked, what data "
                                  "remains unwritten is not known");
   w.reset();
@@ -165,9 +165,9 @@ TEST(BufWriter, APanickingInnerWriterIsNotWrittenAgain) {
 
 TEST(BufWriter, DropAfterAPanicSkipsTheFlush) {
   CallLog log;
-  std::optional<BufWriter<LogWriter>> w;
-  w.emplace(8, LogWriter(&log, {{.panic = true}}));
-  ASSERT_TRUE(w->write_all(bytes("abc")).is_ok());
+  std::optional<BufWriter<Writer>> w;
+  w.emplace(8, Writer(log, {{.panic = true}}));
+  ASSERT_TRUE(w->write_all(bytes_of("abc")).is_ok());
   (void)velk_test::panic_message([&] { (void)w->flush(); });
   w.reset();
   EXPECT_TRUE(log.writes.empty());
@@ -175,11 +175,11 @@ TEST(BufWriter, DropAfterAPanicSkipsTheFlush) {
 
 TEST(BufWriter, IntoPartsHandsBackTheBytesUnflushed) {
   CallLog log;
-  BufWriter<LogWriter> w(8, LogWriter(&log));
-  ASSERT_TRUE(w.write_all(bytes("abc")).is_ok());
-  auto parts = static_cast<BufWriter<LogWriter> &&>(w).into_parts();
+  BufWriter<Writer> w(8, Writer(log));
+  ASSERT_TRUE(w.write_all(bytes_of("abc")).is_ok());
+  auto parts = static_cast<BufWriter<Writer> &&>(w).into_parts();
   ASSERT_TRUE(parts.buffer.is_ok());
-  EXPECT_EQ(text(parts.buffer.value_ref().as_slice()), "abc");
+  EXPECT_EQ(to_string(parts.buffer.value_ref().as_slice()), "abc");
   EXPECT_TRUE(log.writes.empty());
 }
 
@@ -232,15 +232,15 @@ TEST(BufWriter, VectoredWritesBufferFlushOrPassThrough) {
   for (const VectoredCase &c : VECTORED_CASES) {
     SCOPED_TRACE(c.what);
     CallLog log;
-    BufWriter<LogWriter> w(8, LogWriter(&log, {}, c.inner_vectored));
+    BufWriter<Writer> w(8, Writer(log, {}, c.inner_vectored));
     std::string pre(c.prefill, 'p');
-    (void)w.write_to_buf(bytes(pre));
+    (void)w.write_to_buf(bytes_of(pre));
     std::vector<std::string> data;
     std::vector<IoSlice> views;
     for (usize i = 0; i < c.views.size(); ++i)
       data.emplace_back(c.views[i], static_cast<char>('a' + i));
     for (const std::string &d : data)
-      views.emplace_back(bytes(d));
+      views.emplace_back(bytes_of(d));
     auto n = w.write_vectored(Slice<const IoSlice>(views.data(), views.size()));
     ASSERT_TRUE(n.is_ok());
     EXPECT_EQ(n.value_ref(), c.returned);
@@ -263,22 +263,22 @@ struct Outcome {
 
 template <velk::core::fmt::FormatString S, class... A>
 Outcome write_fmt_outcome(bool generic, usize capacity,
-                          const std::vector<Step> &script, const A &...args) {
+                          const std::vector<Event> &script, const A &...args) {
   CallLog log;
-  BufWriter<LogWriter> w(capacity, LogWriter(&log, script));
-  (void)w.write_to_buf(bytes("pp"));
+  BufWriter<Writer> w(capacity, Writer(log, script));
+  (void)w.write_to_buf(bytes_of("pp"));
   io::Result<Unit> r =
       generic ? io::default_write_fmt(io::DynWrite::from(w),
                                       velk::core::fmt::format_args<S>(args...))
               : io::write_fmt<S>(w, args...);
   Outcome o{r.is_ok(), r.is_ok() ? "" : io_test::display(r.error_ref()),
-            log.writes, text(w.buffer())};
-  (void)static_cast<BufWriter<LogWriter> &&>(w).into_parts();
+            log.writes, to_string(w.buffer())};
+  (void)static_cast<BufWriter<Writer> &&>(w).into_parts();
   return o;
 }
 
 template <velk::core::fmt::FormatString S, class... A>
-Outcome expect_same_as_generic(usize capacity, const std::vector<Step> &script,
+Outcome expect_same_as_generic(usize capacity, const std::vector<Event> &script,
                                const A &...args) {
   const Outcome fast = write_fmt_outcome<S>(false, capacity, script, args...);
   const Outcome slow = write_fmt_outcome<S>(true, capacity, script, args...);
@@ -290,7 +290,7 @@ Outcome expect_same_as_generic(usize capacity, const std::vector<Step> &script,
 }
 
 TEST(BufWriter, FormattedWritesMatchTheGenericPath) {
-  const std::vector<Step> takes_all;
+  const std::vector<Event> takes_all;
   {
     SCOPED_TRACE("every piece fits");
     Outcome o = expect_same_as_generic<"line {} of {}: {}\n">(64, takes_all, 7,
@@ -331,7 +331,7 @@ TEST(BufWriter, FormattedWritesMatchTheGenericPath) {
 TEST(BufWriter, AFormattedWriteReturnsTheInnerWritersErrorMidLine) {
   struct ErrorCase {
     const char *what;
-    std::vector<Step> script;
+    std::vector<Event> script;
     std::string error;
     std::vector<std::string> writes;
     std::string buffered;
@@ -360,7 +360,7 @@ TEST(BufWriter, AFormattedWriteReturnsTheInnerWritersErrorMidLine) {
   }
   EXPECT_EQ(velk_test::panic_message([] {
               CallLog log;
-              BufWriter<LogWriter> w(8, LogWriter(&log));
+              BufWriter<Writer> w(8, Writer(log));
               (void)io::write_fmt<"a{}">(w, FailsToFormat{});
             }),
             "a formatting trait implementation returned an error when the "

@@ -1,14 +1,14 @@
 // The debug forms of the buffered streams and of WriterPanicked.
 #include "std/src/io/buffered/debug.h"
 
-#include "tests/std/io/buffered/call_log.h"
 #include "tests/support/fmt_render.h"
+#include "tests/support/io_script.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace buffered_test;
+using namespace io_script;
 using velk_test::render;
 
 // A stream with a debug form of its own.
@@ -36,14 +36,14 @@ velk::core::fmt::FormattingOptions pretty() {
 
 TEST(BufferedDebug, NameTheStreamAndTheFill) {
   io::BufWriter<Named> w(16, Named());
-  ASSERT_TRUE(w.write_all(bytes("abcde")).is_ok());
+  ASSERT_TRUE(w.write_all(bytes_of("abcde")).is_ok());
   EXPECT_EQ(render<velk::core::fmt::Debug>(w),
             "BufWriter { writer: Named, buffer: 5/16 }");
   EXPECT_EQ(render<velk::core::fmt::Debug>(w, pretty()),
             "BufWriter {\n    writer: Named,\n    buffer: 5/16,\n}");
 
   io::LineWriter<Named> l{Named()};
-  ASSERT_TRUE(l.write_all(bytes("a\nbc")).is_ok());
+  ASSERT_TRUE(l.write_all(bytes_of("a\nbc")).is_ok());
   EXPECT_EQ(render<velk::core::fmt::Debug>(l),
             "LineWriter { writer: Named, buffer: 2/1024 }");
 
@@ -55,7 +55,7 @@ TEST(BufferedDebug, NameTheStreamAndTheFill) {
 TEST(BufferedDebug, WriterPanickedShowsTheBufferedBytes) {
   velk::alloc::vec::Vec<u8> bytes =
       velk::alloc::vec::Vec<u8>::with_capacity(1024);
-  bytes.extend_from_slice(buffered_test::bytes("hello"));
+  bytes.extend_from_slice(bytes_of("hello"));
   io::WriterPanicked e(static_cast<velk::alloc::vec::Vec<u8> &&>(bytes));
   EXPECT_EQ(render<velk::core::fmt::Debug>(e),
             "WriterPanicked { buffer: 5/1024 }");

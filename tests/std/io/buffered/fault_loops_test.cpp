@@ -19,14 +19,14 @@
 #include "std/src/io/buffered/linewriter.h"
 #include "std/src/io/pipe.h"
 #include "std/src/sys/fault_injection/fault_injection.h"
-#include "tests/std/io/buffered/call_log.h"
+#include "tests/support/io_script.h"
 #include "tests/support/pipe_drain.h"
 
 namespace {
 
 namespace fi = velk::std::sys::fault_injection;
 using velk_test::PipeDrain;
-using namespace buffered_test;
+using namespace io_script;
 using velk::u64;
 
 constexpr fi::Fault FAULTS[] = {fi::Fault::Eintr, fi::Fault::Eagain,

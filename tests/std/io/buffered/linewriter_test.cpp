@@ -3,14 +3,14 @@
 // the buffer holding exactly what was not taken.
 #include "std/src/io/buffered/linewriter.h"
 
-#include "tests/std/io/buffered/call_log.h"
 #include "tests/std/io/render.h"
+#include "tests/support/io_script.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace buffered_test;
+using namespace io_script;
 using io::IoSlice;
 using io::LineWriter;
 
@@ -26,7 +26,7 @@ struct Action {
 struct LineCase {
   const char *what;
   usize capacity;
-  std::vector<Step> inner;
+  std::vector<Event> inner;
   std::vector<Action> actions;
   std::vector<std::string> inner_writes;
   std::string buffered_after;
@@ -125,17 +125,17 @@ TEST(LineWriter, HandsOverCompleteLinesAndHoldsTheRest) {
   for (const LineCase &c : LINE_CASES) {
     SCOPED_TRACE(c.what);
     CallLog log;
-    LineWriter<LogWriter> w(c.capacity, LogWriter(&log, c.inner));
+    LineWriter<Writer> w(c.capacity, Writer(log, c.inner));
     for (const Action &a : c.actions) {
       switch (a.op) {
       case Op::Write: {
-        auto n = w.write(bytes(a.data));
+        auto n = w.write(bytes_of(a.data));
         ASSERT_TRUE(n.is_ok());
         EXPECT_EQ(n.value_ref(), a.returns);
         break;
       }
       case Op::WriteAll:
-        ASSERT_TRUE(w.write_all(bytes(a.data)).is_ok());
+        ASSERT_TRUE(w.write_all(bytes_of(a.data)).is_ok());
         break;
       case Op::Flush:
         ASSERT_TRUE(w.flush().is_ok());
@@ -143,38 +143,38 @@ TEST(LineWriter, HandsOverCompleteLinesAndHoldsTheRest) {
       }
     }
     EXPECT_EQ(log.writes, c.inner_writes);
-    EXPECT_EQ(text(w.buffer()), c.buffered_after);
+    EXPECT_EQ(to_string(w.buffer()), c.buffered_after);
   }
 }
 
 TEST(LineWriter, ARefusingInnerWriterFailsTheFlushAndKeepsTheBytes) {
   CallLog log;
-  LineWriter<LogWriter> w{LogWriter(&log, {{.max = 0}})};
-  ASSERT_TRUE(w.write_all(bytes("abc")).is_ok());
+  LineWriter<Writer> w{Writer(log, {{.max = 0}})};
+  ASSERT_TRUE(w.write_all(bytes_of("abc")).is_ok());
   auto r = w.flush();
   ASSERT_TRUE(r.is_err());
   EXPECT_EQ(r.error_ref().kind(), io::ErrorKind::WriteZero);
   EXPECT_EQ(io_test::display(r.error_ref()),
             "failed to write the buffered data");
-  EXPECT_EQ(text(w.buffer()), "abc");
+  EXPECT_EQ(to_string(w.buffer()), "abc");
 }
 
 TEST(LineWriter, ErrorsOfTheInnerWriterComeBackAndLoseNothing) {
   CallLog log;
-  LineWriter<LogWriter> w(
-      16, LogWriter(&log, {{.os_error = EIO}, {.os_error = EPIPE}}));
-  ASSERT_TRUE(w.write_all(bytes("ab")).is_ok());
+  LineWriter<Writer> w(16,
+                       Writer(log, {{.os_error = EIO}, {.os_error = EPIPE}}));
+  ASSERT_TRUE(w.write_all(bytes_of("ab")).is_ok());
   // Emptying the buffer fails first: the new lines are not taken.
-  auto first = w.write(bytes("c\n"));
+  auto first = w.write(bytes_of("c\n"));
   ASSERT_TRUE(first.is_err());
   EXPECT_EQ(first.error_ref().raw_os_error(), io_test::os_code(EIO));
-  EXPECT_EQ(text(w.buffer()), "ab");
+  EXPECT_EQ(to_string(w.buffer()), "ab");
   // write_all joins the lines to the buffer and flushes both together;
   // when that flush fails, all of it stays buffered for the next try.
-  auto second = w.write_all(bytes("c\n"));
+  auto second = w.write_all(bytes_of("c\n"));
   ASSERT_TRUE(second.is_err());
   EXPECT_EQ(second.error_ref().raw_os_error(), io_test::os_code(EPIPE));
-  EXPECT_EQ(text(w.buffer()), "abc\n");
+  EXPECT_EQ(to_string(w.buffer()), "abc\n");
   ASSERT_TRUE(w.flush().is_ok());
   EXPECT_EQ(log.all(), "abc\n");
 }
@@ -182,8 +182,8 @@ TEST(LineWriter, ErrorsOfTheInnerWriterComeBackAndLoseNothing) {
 TEST(LineWriter, DropFlushesTheIncompleteLine) {
   CallLog log;
   {
-    LineWriter<LogWriter> w{LogWriter(&log)};
-    ASSERT_TRUE(w.write_all(bytes("no newline")).is_ok());
+    LineWriter<Writer> w{Writer(log)};
+    ASSERT_TRUE(w.write_all(bytes_of("no newline")).is_ok());
     EXPECT_TRUE(log.writes.empty());
   }
   EXPECT_EQ(log.writes, (std::vector<std::string>{"no newline"}));
@@ -253,20 +253,20 @@ TEST(LineWriter, VectoredWritesFollowTheLineRules) {
   for (const VectoredLineCase &c : VECTORED_CASES) {
     SCOPED_TRACE(c.what);
     CallLog log;
-    std::vector<Step> script(8, Step{.max = c.inner_max});
-    LineWriter<LogWriter> w(16, LogWriter(&log, script, c.inner_vectored));
+    std::vector<Event> script(8, Event{.max = c.inner_max});
+    LineWriter<Writer> w(16, Writer(log, script, c.inner_vectored));
     if (!c.prefill.empty()) {
-      ASSERT_TRUE(w.write(bytes(c.prefill)).is_ok());
+      ASSERT_TRUE(w.write(bytes_of(c.prefill)).is_ok());
       log = CallLog{}; // what the prefill itself sent is not part of the case
     }
     std::vector<IoSlice> views;
     for (const std::string &v : c.views)
-      views.emplace_back(bytes(v));
+      views.emplace_back(bytes_of(v));
     auto n = w.write_vectored(Slice<const IoSlice>(views.data(), views.size()));
     ASSERT_TRUE(n.is_ok());
     EXPECT_EQ(n.value_ref(), c.returned);
     EXPECT_EQ(log.writes, c.inner_writes);
-    EXPECT_EQ(text(w.buffer()), c.buffered_after);
+    EXPECT_EQ(to_string(w.buffer()), c.buffered_after);
   }
 }
 
