@@ -7,7 +7,6 @@
 // sent: no byte lost, duplicated or reordered.
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "std/src/io/pipe.h"
 #include "std/src/io/protocols.h"
 #include "std/src/sys/fault_injection/fault_injection.h"
+#include "tests/support/fault_loop.h"
 #include "tests/support/io_script.h"
 #include "tests/support/pipe_drain.h"
 
@@ -32,7 +32,10 @@ using velk::Slice;
 using velk::u64;
 using velk::u8;
 using velk::usize;
+using velk_test::for_every_n;
+using velk_test::IO_FAULTS;
 using velk_test::PipeDrain;
+using velk_test::record_faults;
 
 std::string pattern(usize n) {
   std::string s(n, '\0');
@@ -45,50 +48,6 @@ std::string pattern(usize n) {
 bool absorbed(fi::Fault f) {
   return f == fi::Fault::Eintr || f == fi::Fault::Short;
 }
-const char *name_of(fi::Fault f) {
-  switch (f) {
-  case fi::Fault::Eintr:
-    return "EINTR";
-  case fi::Fault::Eagain:
-    return "EAGAIN";
-  case fi::Fault::Eio:
-    return "EIO";
-  case fi::Fault::Enospc:
-    return "ENOSPC";
-  case fi::Fault::Short:
-    return "short count";
-  case fi::Fault::AllocFailure:
-    return "allocation failure";
-  }
-  return "?";
-}
-
-constexpr fi::Fault IO_FAULTS[] = {fi::Fault::Eintr, fi::Fault::Eagain,
-                                   fi::Fault::Eio, fi::Fault::Enospc,
-                                   fi::Fault::Short};
-
-// Runs `run(plan)` with plan = the n-th call of `op` failing, for n = 1, 2,
-// ... until a run fires nothing; returns the number of faults injected.
-// `run` arms the plan around the operation alone and returns what disarm()
-// said.
-template <class F> u64 for_every_n(fi::Op op, fi::Fault fault, F &&run) {
-  for (u64 n = 1;; ++n) {
-    SCOPED_TRACE(testing::Message() << name_of(fault) << " at call " << n);
-    bool fired = run(fi::Plan{op, n, fault});
-    if (!fired || testing::Test::HasFatalFailure())
-      return n - 1;
-    if (n > 100000) {
-      ADD_FAILURE() << "the loop does not end";
-      return n;
-    }
-  }
-}
-
-void record(const char *what, u64 faults) {
-  std::printf("[ faults   ] %s survived %llu injected faults\n", what,
-              static_cast<unsigned long long>(faults));
-  testing::Test::RecordProperty(what, static_cast<int>(faults));
-}
 
 TEST(FaultLoop, WriteAll) {
   // Records of many sizes, one write_all each: a blocking pipe takes a whole
@@ -99,9 +58,7 @@ TEST(FaultLoop, WriteAll) {
   u64 total = 0;
   for (fi::Fault fault : IO_FAULTS) {
     total += for_every_n(fi::Op::Write, fault, [&](fi::Plan plan) {
-      auto made = io::pipe();
-      EXPECT_TRUE(made.is_ok());
-      io::Pipe p = static_cast<decltype(made) &&>(made).take_value();
+      io::Pipe p = velk_test::new_pipe();
       PipeDrain drain(static_cast<io::PipeReader &&>(p.reader));
       io::PipeWriter w = static_cast<io::PipeWriter &&>(p.writer);
       std::string sent; // the records write_all reported written
@@ -135,16 +92,14 @@ TEST(FaultLoop, WriteAll) {
       return fired;
     });
   }
-  record("write_all", total);
+  record_faults("write_all", total);
 }
 
 // Feeds `data` into a new pipe from a thread of its own and closes it.
 struct Feed {
   explicit Feed(const std::string &data) {
     ::signal(SIGPIPE, SIG_IGN);
-    auto made = io::pipe();
-    EXPECT_TRUE(made.is_ok());
-    io::Pipe p = static_cast<decltype(made) &&>(made).take_value();
+    io::Pipe p = velk_test::new_pipe();
     reader.emplace(static_cast<io::PipeReader &&>(p.reader));
     thread = std::thread(
         [w = static_cast<io::PipeWriter &&>(p.writer), &data]() mutable {
@@ -199,7 +154,7 @@ TEST(FaultLoop, ReadToEnd) {
   for (fi::Fault fault : IO_FAULTS)
     total += for_every_n(fi::Op::Read, fault, check);
   total += for_every_n(fi::Op::Alloc, fi::Fault::AllocFailure, check);
-  record("read_to_end", total);
+  record_faults("read_to_end", total);
 }
 
 // A buffered reader over a descriptor with a small buffer, so that a line
@@ -272,7 +227,7 @@ TEST(FaultLoop, ReadLine) {
       return fired;
     });
   }
-  record("read_line", total);
+  record_faults("read_line", total);
 }
 
 } // namespace

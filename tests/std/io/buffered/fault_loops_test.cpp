@@ -8,7 +8,6 @@
 // up with exactly the data, once and in order.
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "std/src/io/buffered/linewriter.h"
 #include "std/src/io/pipe.h"
 #include "std/src/sys/fault_injection/fault_injection.h"
+#include "tests/support/fault_loop.h"
 #include "tests/support/io_script.h"
 #include "tests/support/pipe_drain.h"
 
@@ -28,10 +28,6 @@ namespace fi = velk::std::sys::fault_injection;
 using velk_test::PipeDrain;
 using namespace io_script;
 using velk::u64;
-
-constexpr fi::Fault FAULTS[] = {fi::Fault::Eintr, fi::Fault::Eagain,
-                                fi::Fault::Eio, fi::Fault::Enospc,
-                                fi::Fault::Short};
 
 // Lines of many lengths, some longer than the writers' buffers, and a last
 // one without a newline.
@@ -96,36 +92,13 @@ void check(const Outcome &out, fi::Fault fault, const std::string &data) {
     EXPECT_EQ(e, fi::errno_of(fault));
 }
 
-// Runs `run(plan)` for n = 1, 2, ... until a run fires nothing; returns the
-// number of faults injected.
-template <class F> u64 for_every_n(fi::Op op, fi::Fault fault, F &&run) {
-  for (u64 n = 1;; ++n) {
-    SCOPED_TRACE(testing::Message()
-                 << "fault " << static_cast<int>(fault) << " at call " << n);
-    if (!run(fi::Plan{op, n, fault}) || testing::Test::HasFatalFailure())
-      return n - 1;
-    if (n > 100000) {
-      ADD_FAILURE() << "the loop does not end";
-      return n;
-    }
-  }
-}
-
-void record(const char *what, u64 faults) {
-  std::printf("[ faults   ] %s survived %llu injected faults\n", what,
-              static_cast<unsigned long long>(faults));
-  testing::Test::RecordProperty(what, static_cast<int>(faults));
-}
-
 template <class MakeWriter, class Write>
 u64 loop_over(fi::Op op, const std::string &data, usize piece,
               MakeWriter &&make, Write &&write_some) {
   u64 total = 0;
-  for (fi::Fault fault : FAULTS) {
-    total += for_every_n(op, fault, [&](fi::Plan plan) {
-      auto made = io::pipe();
-      EXPECT_TRUE(made.is_ok());
-      io::Pipe p = static_cast<decltype(made) &&>(made).take_value();
+  for (fi::Fault fault : velk_test::IO_FAULTS) {
+    total += velk_test::for_every_n(op, fault, [&](fi::Plan plan) {
+      io::Pipe p = velk_test::new_pipe();
       PipeDrain drain(static_cast<io::PipeReader &&>(p.reader));
       Outcome out;
       {
@@ -153,7 +126,7 @@ TEST(BufferedFaultLoop, BufWriter) {
             64, static_cast<io::PipeWriter &&>(pw));
       },
       [](auto &w, Slice<const u8> b) { return plain_write(w, b); });
-  record("BufWriter", faults);
+  velk_test::record_faults("BufWriter", faults);
   EXPECT_GT(faults, 0u);
 }
 
@@ -166,7 +139,7 @@ TEST(BufferedFaultLoop, LineWriter) {
             64, static_cast<io::PipeWriter &&>(pw));
       },
       [](auto &w, Slice<const u8> b) { return plain_write(w, b); });
-  record("LineWriter", faults);
+  velk_test::record_faults("LineWriter", faults);
   EXPECT_GT(faults, 0u);
 }
 
@@ -187,7 +160,7 @@ TEST(BufferedFaultLoop, LineWriterVectored) {
                                 io::IoSlice(b.from(c))};
         return w.write_vectored(Slice<const io::IoSlice>(views, 3));
       });
-  record("LineWriter (vectored)", faults);
+  velk_test::record_faults("LineWriter (vectored)", faults);
   EXPECT_GT(faults, 0u);
 }
 
