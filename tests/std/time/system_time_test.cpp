@@ -26,14 +26,25 @@ using time_test::I64_MAX;
 using time_test::I64_MIN;
 constexpr auto *at = &time_test::at<SystemTime>;
 
+// The C library reads CLOCK_REALTIME before and after, at full
+// resolution, and the library's reading must fall between. (time() would
+// not do as a bound: it gives the seconds of the kernel's last clock tick,
+// which trail a fine reading taken before it by up to a tick, and by more
+// on a loaded machine, so a reading just past a whole second can exceed a
+// time() taken after it.)
 TEST(SystemTime, NowAgreesWithTheCLibrarysClock) {
-  ::time_t before = ::time(nullptr);
+  ::timespec before, after;
+  ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &before), 0);
   velk::Result<Duration, SystemTimeError> since =
       SystemTime::now().duration_since(UNIX_EPOCH);
-  ::time_t after = ::time(nullptr);
+  ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &after), 0);
   ASSERT_TRUE(since.is_ok());
-  EXPECT_GE(since.value_ref().as_secs(), static_cast<uint64_t>(before));
-  EXPECT_LE(since.value_ref().as_secs(), static_cast<uint64_t>(after));
+  const Duration lower(static_cast<uint64_t>(before.tv_sec),
+                       static_cast<uint32_t>(before.tv_nsec));
+  const Duration upper(static_cast<uint64_t>(after.tv_sec),
+                       static_cast<uint32_t>(after.tv_nsec));
+  EXPECT_LE(lower, since.value_ref());
+  EXPECT_LE(since.value_ref(), upper);
 }
 
 struct EpochCase {
