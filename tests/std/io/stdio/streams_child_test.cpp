@@ -87,6 +87,19 @@ TEST(StandardStreams, ABrokenPipePanicsWithTheStreamAndTheError) {
       << r.stderr_text;
 }
 
+// Standard error broken the same way: the panic names the stream, and the
+// default hook, whose report to the broken stream fails too, drops that
+// failure rather than panicking again, so the process ends with the panic
+// status, not an abort. The child's own hook passes the message to the
+// standard error it began with, where it can be read.
+TEST(StandardStreams, ABrokenStderrPanicsAndTheReportIsDropped) {
+  velk_test::ChildResult r = run_streams("broken-stderr");
+  ASSERT_TRUE(r.exited()) << r.describe();
+  EXPECT_EQ(r.exit_code(), 101);
+  EXPECT_EQ(r.stderr_text,
+            "failed printing to stderr: Broken pipe (os error 32)\n");
+}
+
 // Each handle and lock asks its own descriptor: one digit per stdin,
 // stdin lock, stdout, stdout lock, stderr, stderr lock.
 struct TerminalCase {

@@ -4,6 +4,9 @@
 //   closed-stdout      closes descriptor 1, prints, then reports on stderr
 //   closed-stdin       closes descriptor 0, reads every way, reports
 //   broken-pipe        points descriptor 1 at a pipe without a reader, prints
+//   broken-stderr      the same with descriptor 2 and eprintln; a panic hook
+//                      passes the message to the standard error the program
+//                      began with, then runs the default hook
 //   no-newline         prints text without a final newline and returns
 //   no-newline-exit    the same, leaving through std::process::exit
 //   held-at-exit       a thread holds the stdout lock while main returns
@@ -23,6 +26,7 @@
 #include "std/src/io/stdio/capture.h"
 #include "std/src/io/stdio/print.h"
 #include "std/src/io/stdio/stdio.h"
+#include "std/src/panicking/hook.h"
 #include "std/src/process.h"
 #include "std/src/rt/entry.h"
 
@@ -78,6 +82,30 @@ void on_exit_print() {
 
 struct PrintsWhenFormatted {};
 
+// Where forward_panic writes: a copy of the standard error the program
+// began with.
+int panic_report_fd = -1;
+
+void forward_panic(const velk::std::panic::PanicHookInfo &info) {
+  velk::Option<velk::Str> message = info.payload_as_str();
+  std::string line =
+      message.is_some() ? std::string(message->as_ptr(), message->len()) : "?";
+  line += "\n";
+  (void)!write(panic_report_fd, line.data(), line.size());
+  velk::std::panicking::default_hook(info);
+}
+
+// Points descriptor `target` at a pipe whose reading end is closed.
+bool point_at_broken_pipe(int target) {
+  int fds[2];
+  if (pipe(fds) != 0)
+    return false;
+  close(fds[0]);
+  bool moved = dup2(fds[1], target) == target;
+  close(fds[1]);
+  return moved;
+}
+
 } // namespace
 
 template <> struct velk::core::fmt::Display<PrintsWhenFormatted> {
@@ -120,13 +148,18 @@ int program() {
     return 0;
   }
   if (mode == "broken-pipe") {
-    int fds[2];
-    if (pipe(fds) != 0)
+    if (!point_at_broken_pipe(STDOUT_FILENO))
       return 97;
-    close(fds[0]);
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[1]);
     velk::println<"nobody reads this">();
+    return 0;
+  }
+  if (mode == "broken-stderr") {
+    panic_report_fd = dup(STDERR_FILENO);
+    if (panic_report_fd < 0 || !point_at_broken_pipe(STDERR_FILENO))
+      return 97;
+    velk::std::panicking::set_hook(
+        velk::std::panicking::PanicHook::from_fn(forward_panic));
+    velk::eprintln<"nobody reads {}">("this");
     return 0;
   }
   if (mode == "no-newline") {
