@@ -65,6 +65,7 @@ public:
 
 private:
   friend class MutexGuard<T>;
+  friend class MutexGuard<const T>;
   friend class condvar::Condvar;
 
   // Tests reach the flag through it to stand in for a guard dropped during
@@ -72,16 +73,29 @@ private:
   friend struct poison::detail::PoisonTestPeer;
   friend struct core::fmt::Debug<Mutex>;
 
-  // Mutable so that debug output may try the lock through a const view;
-  // nothing else changes them without a non-const path.
+  // As try_lock, through a const view and with read-only access, for the
+  // debug form.
+  [[nodiscard]] TryLockResult<MutexGuard<const T>> try_lock_to_read() const {
+    if (!inner.try_lock())
+      return Err(TryLockError<MutexGuard<const T>>::would_block());
+    return into_try(MutexGuard<const T>::acquired(*this));
+  }
+
+  // Mutable so that a lock taken through a const view (for reading only)
+  // can change them.
   mutable sys::sync::mutex::futex::Mutex inner;
   mutable Flag poison;
   T data;
 };
 
 // Access to the value of a locked Mutex; unlocks when dropped, poisoning the
-// mutex if the thread began panicking while it held the guard.
+// mutex if the thread began panicking while it held the guard. A guard of
+// `const T` reads the value of a mutex locked through a const view.
 template <class T> class [[nodiscard]] MutexGuard {
+  using Owner =
+      cxx::conditional_t<cxx::is_const_v<T>,
+                         const Mutex<cxx::remove_const_t<T>>, Mutex<T>>;
+
 public:
   MutexGuard(MutexGuard &&other) noexcept
       : lock(other.lock), poison(other.poison) {
@@ -106,10 +120,10 @@ public:
   T *operator->() const { return &lock->data; }
 
 private:
-  friend class Mutex<T>;
+  friend class Mutex<cxx::remove_const_t<T>>;
   friend class condvar::Condvar;
 
-  MutexGuard(Mutex<T> *owner, Guard taken) : lock(owner), poison(taken) {}
+  MutexGuard(Owner *owner, Guard taken) : lock(owner), poison(taken) {}
 
   void release() {
     if (lock == nullptr)
@@ -120,14 +134,14 @@ private:
   }
 
   // Wraps a lock just taken, reporting poisoning.
-  static LockResult<MutexGuard> acquired(Mutex<T> &m) {
+  static LockResult<MutexGuard> acquired(Owner &m) {
     MutexGuard guard(&m, Flag::guard());
     if (m.poison.get())
       return Err(PoisonError<MutexGuard>(static_cast<MutexGuard &&>(guard)));
     return Ok(static_cast<MutexGuard &&>(guard));
   }
 
-  Mutex<T> *lock; // null once moved from
+  Owner *lock; // null once moved from
   Guard poison;
 };
 
@@ -144,9 +158,7 @@ namespace velk::core::fmt {
 template <class T> struct Debug<std::sync::poison::mutex::Mutex<T>> {
   static Result fmt(const std::sync::poison::mutex::Mutex<T> &m, Formatter &f) {
     DebugStruct d = f.debug_struct("Mutex");
-    // Only the mutable lock word and flag change through this view.
-    auto taken = const_cast<std::sync::poison::mutex::Mutex<T> &>(m).try_lock();
-    std::sync::poison::detail::debug_data(d, cxx::move(taken));
+    std::sync::poison::detail::debug_data(d, m.try_lock_to_read());
     d.field("poisoned", m.is_poisoned());
     return d.finish_non_exhaustive();
   }

@@ -44,11 +44,11 @@ public:
   // Takes a shared lock. Panics with "too many active read locks on RwLock"
   // at the reader limit. A poisoned lock is still taken; its guard comes
   // back inside the error.
-  [[nodiscard]] LockResult<RwLockReadGuard<T>> read() {
+  [[nodiscard]] LockResult<RwLockReadGuard<T>> read() const {
     inner.read();
     return RwLockReadGuard<T>::acquired(*this);
   }
-  [[nodiscard]] TryLockResult<RwLockReadGuard<T>> try_read() {
+  [[nodiscard]] TryLockResult<RwLockReadGuard<T>> try_read() const {
     if (!inner.try_read())
       return Err(TryLockError<RwLockReadGuard<T>>::would_block());
     return into_try(RwLockReadGuard<T>::acquired(*this));
@@ -85,10 +85,10 @@ private:
   friend struct poison::detail::PoisonTestPeer;
   friend struct core::fmt::Debug<RwLock>;
 
-  // Mutable so that debug output may try a shared lock through a const
-  // view; nothing else changes them without a non-const path.
+  // Mutable so that readers, which reach the value through a const view,
+  // can take the lock.
   mutable sys::sync::rwlock::futex::RwLock inner;
-  mutable Flag poison;
+  Flag poison;
   T data;
 };
 
@@ -112,9 +112,9 @@ public:
 private:
   friend class RwLock<T>;
 
-  explicit RwLockReadGuard(RwLock<T> *owner) : lock(owner) {}
+  explicit RwLockReadGuard(const RwLock<T> *owner) : lock(owner) {}
 
-  static LockResult<RwLockReadGuard> acquired(RwLock<T> &l) {
+  static LockResult<RwLockReadGuard> acquired(const RwLock<T> &l) {
     RwLockReadGuard guard(&l);
     if (l.poison.get())
       return Err(
@@ -122,7 +122,7 @@ private:
     return Ok(static_cast<RwLockReadGuard &&>(guard));
   }
 
-  RwLock<T> *lock; // null once moved from
+  const RwLock<T> *lock; // null once moved from
 };
 
 // Exclusive access to the value; releases the lock when dropped, poisoning
@@ -179,10 +179,7 @@ template <class T> struct Debug<std::sync::poison::rwlock::RwLock<T>> {
   static Result fmt(const std::sync::poison::rwlock::RwLock<T> &l,
                     Formatter &f) {
     DebugStruct d = f.debug_struct("RwLock");
-    // Only the mutable lock words and flag change through this view.
-    auto taken =
-        const_cast<std::sync::poison::rwlock::RwLock<T> &>(l).try_read();
-    std::sync::poison::detail::debug_data(d, cxx::move(taken));
+    std::sync::poison::detail::debug_data(d, l.try_read());
     d.field("poisoned", l.is_poisoned());
     return d.finish_non_exhaustive();
   }
