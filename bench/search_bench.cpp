@@ -51,15 +51,17 @@ struct Case {
   std::string needle;
 };
 
+constexpr int NEEDLE_LENGTHS[] = {4, 16, 64, 256};
+
+size_t slot_of(size_t needle_len) {
+  return needle_len == 4 ? 0 : needle_len == 16 ? 1 : needle_len == 64 ? 2 : 3;
+}
+
 // `last` is the needle's last letter: 'q', which the vocabulary lacks, or
 // 'e', the commonest letter of the text.
 const Case &search_case(size_t needle_len, char last = 'q') {
   static Case cases[2][4];
-  const size_t slot = needle_len == 4    ? 0
-                      : needle_len == 16 ? 1
-                      : needle_len == 64 ? 2
-                                         : 3;
-  Case &c = cases[last == 'q' ? 0 : 1][slot];
+  Case &c = cases[last == 'q' ? 0 : 1][slot_of(needle_len)];
   if (c.needle.empty()) {
     // Cut from text of another seed and ended with `last`, the first such
     // cut that does not occur in the text, so that it occurs only where it
@@ -79,11 +81,7 @@ const Case &search_case(size_t needle_len, char last = 'q') {
 // The same needles placed once at the very start, for the backward search.
 const Case &rsearch_case(size_t needle_len) {
   static Case cases[4];
-  const size_t slot = needle_len == 4    ? 0
-                      : needle_len == 16 ? 1
-                      : needle_len == 64 ? 2
-                                         : 3;
-  Case &c = cases[slot];
+  Case &c = cases[slot_of(needle_len)];
   if (c.needle.empty()) {
     const Case &forward = search_case(needle_len);
     c.needle = forward.needle;
@@ -93,136 +91,134 @@ const Case &rsearch_case(size_t needle_len) {
   return c;
 }
 
-void bytes_per_iteration(benchmark::State &state, size_t bytes) {
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
+// The character the character searches look for, a constant as in a
+// program searching for a fixed character.
+constexpr char MARK = '#';
+constexpr char32_t MARK_CHAR = U'#';
 
-void BM_find_velk(benchmark::State &state) {
-  const Case &c = search_case(static_cast<size_t>(state.range(0)));
-  const velk::Str h(c.haystack.data(), c.haystack.size());
-  const velk::Str x(c.needle.data(), c.needle.size());
-  for (auto _ : state) {
-    auto at = velk::find(h, x);
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, c.haystack.size());
-}
-
-void BM_find_memmem(benchmark::State &state) {
-  const Case &c = search_case(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    const void *at = memmem(c.haystack.data(), c.haystack.size(),
-                            c.needle.data(), c.needle.size());
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, c.haystack.size());
-}
-
-void BM_find_string_view(benchmark::State &state) {
-  const Case &c = search_case(static_cast<size_t>(state.range(0)));
-  const std::string_view h(c.haystack), x(c.needle);
-  for (auto _ : state) {
-    size_t at = h.find(x);
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, c.haystack.size());
-}
-
-// The needles ending in a common letter, where the rare letter the filter
-// looks for sits somewhere inside the needle.
-void BM_find_velk_common_last(benchmark::State &state) {
-  const Case &c = search_case(static_cast<size_t>(state.range(0)), 'e');
-  const velk::Str h(c.haystack.data(), c.haystack.size());
-  const velk::Str x(c.needle.data(), c.needle.size());
-  for (auto _ : state) {
-    auto at = velk::find(h, x);
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, c.haystack.size());
-}
-
-void BM_find_memmem_common_last(benchmark::State &state) {
-  const Case &c = search_case(static_cast<size_t>(state.range(0)), 'e');
-  for (auto _ : state) {
-    const void *at = memmem(c.haystack.data(), c.haystack.size(),
-                            c.needle.data(), c.needle.size());
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, c.haystack.size());
-}
-
-void BM_rfind_velk(benchmark::State &state) {
-  const Case &c = rsearch_case(static_cast<size_t>(state.range(0)));
-  const velk::Str h(c.haystack.data(), c.haystack.size());
-  const velk::Str x(c.needle.data(), c.needle.size());
-  for (auto _ : state) {
-    auto at = velk::rfind(h, x);
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, c.haystack.size());
-}
-
-void BM_rfind_string_view(benchmark::State &state) {
-  const Case &c = rsearch_case(static_cast<size_t>(state.range(0)));
-  const std::string_view h(c.haystack), x(c.needle);
-  for (auto _ : state) {
-    size_t at = h.rfind(x);
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, c.haystack.size());
-}
-
-BENCHMARK(BM_find_velk)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(BM_find_memmem)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(BM_find_string_view)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(BM_find_velk_common_last)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(BM_find_memmem_common_last)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(BM_rfind_velk)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
-BENCHMARK(BM_rfind_string_view)->Arg(4)->Arg(16)->Arg(64)->Arg(256);
-
-// One '#' at the very end (forward) or start (backward) of the text.
-const std::string &char_haystack(bool at_end) {
-  static const std::string fw = english_like(HAYSTACK_BYTES - 1, 3) + "#";
-  static const std::string bw = "#" + english_like(HAYSTACK_BYTES - 1, 3);
+// One MARK at the very end (forward) or start (backward) of the text.
+const Case &char_case(bool at_end) {
+  static const Case fw{english_like(HAYSTACK_BYTES - 1, 3) + MARK, ""};
+  static const Case bw{MARK + english_like(HAYSTACK_BYTES - 1, 3), ""};
   return at_end ? fw : bw;
 }
 
+// The searches, each holding the views it needs, made before the timed
+// loop; a call is one search.
+struct VelkFind {
+  explicit VelkFind(const Case &c)
+      : h(c.haystack.data(), c.haystack.size()),
+        x(c.needle.data(), c.needle.size()) {}
+  auto operator()() const { return velk::find(h, x); }
+  velk::Str h, x;
+};
+struct VelkRfind : VelkFind {
+  using VelkFind::VelkFind;
+  auto operator()() const { return velk::rfind(h, x); }
+};
+struct Memmem {
+  explicit Memmem(const Case &c) : c(c) {}
+  const void *operator()() const {
+    return memmem(c.haystack.data(), c.haystack.size(), c.needle.data(),
+                  c.needle.size());
+  }
+  const Case &c;
+};
+struct StringViewFind {
+  explicit StringViewFind(const Case &c) : h(c.haystack), x(c.needle) {}
+  size_t operator()() const { return h.find(x); }
+  std::string_view h, x;
+};
+struct StringViewRfind : StringViewFind {
+  using StringViewFind::StringViewFind;
+  size_t operator()() const { return h.rfind(x); }
+};
+struct VelkCharFind {
+  explicit VelkCharFind(const Case &c)
+      : h(c.haystack.data(), c.haystack.size()) {}
+  auto operator()() const { return velk::find(h, velk::Char(MARK_CHAR)); }
+  velk::Str h;
+};
+struct VelkCharRfind : VelkCharFind {
+  using VelkCharFind::VelkCharFind;
+  auto operator()() const { return velk::rfind(h, velk::Char(MARK_CHAR)); }
+};
+struct Memchr {
+  explicit Memchr(const Case &c) : s(c.haystack) {}
+  const void *operator()() const {
+    return std::memchr(s.data(), MARK, s.size());
+  }
+  const std::string &s;
+};
+struct Memrchr : Memchr {
+  using Memchr::Memchr;
+  const void *operator()() const { return memrchr(s.data(), MARK, s.size()); }
+};
+
+// One row: `Search` over `c`, counting the haystack's bytes per iteration.
+template <class Search>
+void search_row(benchmark::State &state, const Case &c) {
+  const Search search(c);
+  for (auto _ : state) {
+    auto at = search();
+    benchmark::DoNotOptimize(at);
+  }
+  state.SetBytesProcessed(
+      static_cast<int64_t>(state.iterations() * c.haystack.size()));
+}
+
+size_t needle_len(const benchmark::State &state) {
+  return static_cast<size_t>(state.range(0));
+}
+
+void BM_find_velk(benchmark::State &state) {
+  search_row<VelkFind>(state, search_case(needle_len(state)));
+}
+void BM_find_memmem(benchmark::State &state) {
+  search_row<Memmem>(state, search_case(needle_len(state)));
+}
+void BM_find_string_view(benchmark::State &state) {
+  search_row<StringViewFind>(state, search_case(needle_len(state)));
+}
+// The needles ending in a common letter, where the rare letter the filter
+// looks for sits somewhere inside the needle.
+void BM_find_velk_common_last(benchmark::State &state) {
+  search_row<VelkFind>(state, search_case(needle_len(state), 'e'));
+}
+void BM_find_memmem_common_last(benchmark::State &state) {
+  search_row<Memmem>(state, search_case(needle_len(state), 'e'));
+}
+void BM_rfind_velk(benchmark::State &state) {
+  search_row<VelkRfind>(state, rsearch_case(needle_len(state)));
+}
+void BM_rfind_string_view(benchmark::State &state) {
+  search_row<StringViewRfind>(state, rsearch_case(needle_len(state)));
+}
+
+void needle_lengths(benchmark::internal::Benchmark *b) {
+  for (int len : NEEDLE_LENGTHS)
+    b->Arg(len);
+}
+
+BENCHMARK(BM_find_velk)->Apply(needle_lengths);
+BENCHMARK(BM_find_memmem)->Apply(needle_lengths);
+BENCHMARK(BM_find_string_view)->Apply(needle_lengths);
+BENCHMARK(BM_find_velk_common_last)->Apply(needle_lengths);
+BENCHMARK(BM_find_memmem_common_last)->Apply(needle_lengths);
+BENCHMARK(BM_rfind_velk)->Apply(needle_lengths);
+BENCHMARK(BM_rfind_string_view)->Apply(needle_lengths);
+
 void BM_char_find_velk(benchmark::State &state) {
-  const std::string &s = char_haystack(true);
-  const velk::Str h(s.data(), s.size());
-  for (auto _ : state) {
-    auto at = velk::find(h, velk::Char(U'#'));
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, s.size());
+  search_row<VelkCharFind>(state, char_case(true));
 }
-
 void BM_char_find_memchr(benchmark::State &state) {
-  const std::string &s = char_haystack(true);
-  for (auto _ : state) {
-    const void *at = std::memchr(s.data(), '#', s.size());
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, s.size());
+  search_row<Memchr>(state, char_case(true));
 }
-
 void BM_char_rfind_velk(benchmark::State &state) {
-  const std::string &s = char_haystack(false);
-  const velk::Str h(s.data(), s.size());
-  for (auto _ : state) {
-    auto at = velk::rfind(h, velk::Char(U'#'));
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, s.size());
+  search_row<VelkCharRfind>(state, char_case(false));
 }
-
 void BM_char_rfind_memrchr(benchmark::State &state) {
-  const std::string &s = char_haystack(false);
-  for (auto _ : state) {
-    const void *at = memrchr(s.data(), '#', s.size());
-    benchmark::DoNotOptimize(at);
-  }
-  bytes_per_iteration(state, s.size());
+  search_row<Memrchr>(state, char_case(false));
 }
 
 BENCHMARK(BM_char_find_velk);

@@ -85,6 +85,31 @@ FILE *null_file(int mode) {
   return f;
 }
 
+// The line every printing row prints, through the C library and {fmt}.
+void printf_line(FILE *f, int i) {
+  std::fprintf(f, "line %d of %d: %s\n", i, 1000000, "text");
+}
+#if VELK_BENCH_HAVE_FMT
+void fmt_line(FILE *f, int i) {
+  fmt::print(f, "line {} of {}: {}\n", i, 1000000, "text");
+}
+#endif
+
+// One printing row on a FILE: `PrintLine` once per iteration into a FILE
+// on /dev/null with the buffering `mode`, flushed before the count ends.
+template <void (*PrintLine)(FILE *, int)>
+void print_into_null_file(benchmark::State &state, int mode) {
+  FILE *f = null_file(mode);
+  {
+    WriteCounter count(state);
+    int i = 0;
+    for (auto _ : state)
+      PrintLine(f, ++i);
+    std::fflush(f);
+  }
+  std::fclose(f);
+}
+
 void BM_Println(benchmark::State &state) {
   StdoutToDevNull redirect;
   WriteCounter count(state);
@@ -95,29 +120,13 @@ void BM_Println(benchmark::State &state) {
 BENCHMARK(BM_Println)->Iterations(LINES);
 
 void BM_PrintfLineBuffered(benchmark::State &state) {
-  FILE *f = null_file(_IOLBF);
-  {
-    WriteCounter count(state);
-    int i = 0;
-    for (auto _ : state)
-      std::fprintf(f, "line %d of %d: %s\n", ++i, 1000000, "text");
-    std::fflush(f);
-  }
-  std::fclose(f);
+  print_into_null_file<printf_line>(state, _IOLBF);
 }
 BENCHMARK(BM_PrintfLineBuffered)->Iterations(LINES);
 
 #if VELK_BENCH_HAVE_FMT
 void BM_FmtPrintLineBuffered(benchmark::State &state) {
-  FILE *f = null_file(_IOLBF);
-  {
-    WriteCounter count(state);
-    int i = 0;
-    for (auto _ : state)
-      fmt::print(f, "line {} of {}: {}\n", ++i, 1000000, "text");
-    std::fflush(f);
-  }
-  std::fclose(f);
+  print_into_null_file<fmt_line>(state, _IOLBF);
 }
 BENCHMARK(BM_FmtPrintLineBuffered)->Iterations(LINES);
 #endif
@@ -134,29 +143,13 @@ void BM_LockedStdoutBufWriter(benchmark::State &state) {
 BENCHMARK(BM_LockedStdoutBufWriter)->Iterations(LINES);
 
 void BM_PrintfBlockBuffered(benchmark::State &state) {
-  FILE *f = null_file(_IOFBF);
-  {
-    WriteCounter count(state);
-    int i = 0;
-    for (auto _ : state)
-      std::fprintf(f, "line %d of %d: %s\n", ++i, 1000000, "text");
-    std::fflush(f);
-  }
-  std::fclose(f);
+  print_into_null_file<printf_line>(state, _IOFBF);
 }
 BENCHMARK(BM_PrintfBlockBuffered)->Iterations(LINES);
 
 #if VELK_BENCH_HAVE_FMT
 void BM_FmtPrintBlockBuffered(benchmark::State &state) {
-  FILE *f = null_file(_IOFBF);
-  {
-    WriteCounter count(state);
-    int i = 0;
-    for (auto _ : state)
-      fmt::print(f, "line {} of {}: {}\n", ++i, 1000000, "text");
-    std::fflush(f);
-  }
-  std::fclose(f);
+  print_into_null_file<fmt_line>(state, _IOFBF);
 }
 BENCHMARK(BM_FmtPrintBlockBuffered)->Iterations(LINES);
 #endif
