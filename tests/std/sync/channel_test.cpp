@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
@@ -47,6 +48,57 @@ TEST(ChannelErrors, DisplayAndDebugTexts) {
   for (const ErrorCase &c : cases) {
     EXPECT_EQ(c.display, c.expected_display);
     EXPECT_EQ(c.debug, c.expected_debug);
+  }
+}
+
+// A value whose debug form is the builders' for a struct or a tuple
+// without fields named `name`: the oracle for the error types' own forms.
+struct UnitByBuilder {
+  velk::Str name;
+};
+
+} // namespace
+
+template <> struct velk::core::fmt::Debug<UnitByBuilder> {
+  static Result fmt(const UnitByBuilder &u, Formatter &f) {
+    return f.debug_struct(u.name).finish();
+  }
+};
+
+namespace {
+
+// The debug forms are names without fields, as the builders write them:
+// the same text whatever the width, alignment, sign or alternate flag, where
+// the Display texts are padded.
+TEST(ChannelErrors, DebugFormsAreTheBuildersUnitForms) {
+  struct Row {
+    std::string plain, pretty, padded;
+    const char *name;
+  };
+  const Row rows[] = {
+      {render<"{:?}">(mpmc::RecvError{}), render<"{:#?}">(mpmc::RecvError{}),
+       render<"{:*>+20?}">(mpmc::RecvError{}), "RecvError"},
+      {render<"{:?}">(mpmc::TryRecvError::Empty),
+       render<"{:#?}">(mpmc::TryRecvError::Empty),
+       render<"{:*>+20?}">(mpmc::TryRecvError::Empty), "Empty"},
+      {render<"{:?}">(mpmc::TryRecvError::Disconnected),
+       render<"{:#?}">(mpmc::TryRecvError::Disconnected),
+       render<"{:*>+20?}">(mpmc::TryRecvError::Disconnected), "Disconnected"},
+      {render<"{:?}">(mpmc::RecvTimeoutError::Timeout),
+       render<"{:#?}">(mpmc::RecvTimeoutError::Timeout),
+       render<"{:*>+20?}">(mpmc::RecvTimeoutError::Timeout), "Timeout"},
+      {render<"{:?}">(mpmc::RecvTimeoutError::Disconnected),
+       render<"{:#?}">(mpmc::RecvTimeoutError::Disconnected),
+       render<"{:*>+20?}">(mpmc::RecvTimeoutError::Disconnected),
+       "Disconnected"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.name);
+    const UnitByBuilder oracle{velk::Str(r.name, std::strlen(r.name))};
+    EXPECT_EQ(r.plain, render<"{:?}">(oracle));
+    EXPECT_EQ(r.pretty, render<"{:#?}">(oracle));
+    EXPECT_EQ(r.padded, render<"{:*>+20?}">(oracle));
+    EXPECT_EQ(r.padded, r.name);
   }
 }
 
