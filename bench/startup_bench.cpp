@@ -2,16 +2,27 @@
 // program started through the runtime whose main returns at once, beside a
 // plain C program that does the same, beside that plain program made to load
 // the GCC unwinder (which the runtime needs and the plain program does not:
-// the floor under the runtime's row), and beside the runtime program made
-// to load the C++ library as well (what every such program paid while the
-// shared object depended on it). The difference between the rows is what
-// loading and starting the runtime costs each program. Besides the wall
-// time per start, the counter child_cpu reports the processor time the
-// program itself used (user and system, from wait4), which a busy machine
-// disturbs less.
+// the floor under the runtime's row) and made to load an empty library that
+// needs the unwinder, found as libvelk.so is (the floor of any second
+// library), and beside the runtime program made to load the C++ library as
+// well (what every such program paid while the shared object depended on
+// it). One row is an experiment, labelled as such: the runtime program
+// against a copy of the library with the unwinder linked into it. The
+// difference between the rows is what loading and starting the runtime
+// costs each program. Besides the wall time per start, the counter
+// child_cpu reports the processor time the program itself used (user and
+// system, from wait4), which a busy machine disturbs less.
+//
+// Arguments LABEL=PATH after the benchmark flags add a row BM_Start/LABEL
+// that spawns PATH, so that programs built elsewhere (against an installed
+// copy of the library: bench/startup/installed_rows.sh) run in the same
+// interleaved run as the rows above.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <spawn.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -54,6 +65,11 @@ void BM_StartPlainCWithUnwinder(benchmark::State &state) {
 }
 BENCHMARK(BM_StartPlainCWithUnwinder)->UseRealTime();
 
+void BM_StartPlainCWithEmptyLibrary(benchmark::State &state) {
+  spawn_and_reap(state, VELK_BENCH_PLAIN_MAIN_EMPTY_LIBRARY);
+}
+BENCHMARK(BM_StartPlainCWithEmptyLibrary)->UseRealTime();
+
 void BM_StartRuntime(benchmark::State &state) {
   spawn_and_reap(state, VELK_BENCH_RUNTIME_MAIN);
 }
@@ -64,5 +80,40 @@ void BM_StartRuntimeWithCxxLibrary(benchmark::State &state) {
 }
 BENCHMARK(BM_StartRuntimeWithCxxLibrary)->UseRealTime();
 
+// Experiment: the runtime with the GCC unwinder linked into its shared
+// object, which then needs only the C library.
+void BM_StartRuntimeStaticUnwinderExperiment(benchmark::State &state) {
+  spawn_and_reap(state, VELK_BENCH_RUNTIME_MAIN_STATIC_UNWINDER);
+}
+BENCHMARK(BM_StartRuntimeStaticUnwinderExperiment)->UseRealTime();
+
+// Registers a row for each LABEL=PATH argument; false on any other argument.
+bool register_extra_rows(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    const char *eq = std::strchr(argv[i], '=');
+    if (eq == nullptr || eq == argv[i] || eq[1] == '\0') {
+      std::fprintf(stderr, "startup_bench: expected LABEL=PATH, got %s\n",
+                   argv[i]);
+      return false;
+    }
+    const std::string name =
+        "BM_Start/" +
+        std::string(argv[i], static_cast<std::size_t>(eq - argv[i]));
+    const std::string path = eq + 1;
+    benchmark::RegisterBenchmark(name.c_str(), [path](benchmark::State &state) {
+      spawn_and_reap(state, path.c_str());
+    })->UseRealTime();
+  }
+  return true;
+}
+
 } // namespace
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (!register_extra_rows(argc, argv))
+    return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
