@@ -1,24 +1,25 @@
 #!/usr/bin/env bash
 # Lists what the shared object needs from the system, its NEEDED entries and
-# the symbol versions it imports from each of them, and fails on anything the
-# allowlist below does not name. The library needs only the C library (with
-# its dynamic loader) and the GCC unwinder: a program that is not C++ must
-# not load the C++ library, which brings libm along and costs every start of
-# such a program more than the rest of its start-up together.
+# the symbol versions it imports from each of them, and fails unless the
+# libraries are exactly those listed below and every version is one the
+# allowlist names. The library needs only the C library and the GCC
+# unwinder: a program that is not C++ must not load the C++ library, which
+# brings libm along and costs every start of such a program more than the
+# rest of its start-up together.
 # usage: check_needed.sh READELF SHARED_OBJECT
 set -uo pipefail
 readelf=$1 so=$2
 
-# Allowed libraries, one regular expression per line with the reason.
-#   the C library, and its dynamic loader (for __tls_get_addr, which
-#   thread-locals of the general-dynamic model would call);
-#   the GCC unwinder: panics unwind through it.
-allowed_libs='^libc\.so\.6$
-^ld-linux-(x86-64|aarch64)\.so\.[0-9]+$
-^libgcc_s\.so\.1$'
+# The libraries the shared object needs, exactly, one per line: the C
+# library, and the GCC unwinder, through which panics unwind. The dynamic
+# loader is not among them: the library's thread-locals use the initial-exec
+# model, so nothing calls __tls_get_addr. A library missing from the list
+# fails as much as one added to it: the start-up figures of bench/README.md
+# assume these two.
+expected_libs='libc.so.6
+libgcc_s.so.1'
 # Allowed symbol versions, as "<library> <version>" regular expressions.
 allowed_versions='^libc\.so\.6 GLIBC_[0-9.]+$
-^ld-linux-(x86-64|aarch64)\.so\.[0-9]+ GLIBC_[0-9.]+$
 ^libgcc_s\.so\.1 GCC_[0-9.]+$'
 
 needed=$("$readelf" -dW "$so" |
@@ -41,10 +42,16 @@ if [ -z "$needed" ]; then
   echo "needed: no NEEDED entries found in $so"
   fail=1
 fi
-bad_libs=$(grep -vE "$allowed_libs" <<<"$needed" || true)
-if [ -n "$bad_libs" ]; then
-  echo "needed: libraries outside the allowlist:"
-  sed 's/^/    /' <<<"$bad_libs"
+extra_libs=$(comm -13 <(sort <<<"$expected_libs") <(sort -u <<<"$needed"))
+missing_libs=$(comm -23 <(sort <<<"$expected_libs") <(sort -u <<<"$needed"))
+if [ -n "$extra_libs" ]; then
+  echo "needed: libraries beyond the expected ones:"
+  sed 's/^/    /' <<<"$extra_libs"
+  fail=1
+fi
+if [ -n "$missing_libs" ]; then
+  echo "needed: expected libraries not needed:"
+  sed 's/^/    /' <<<"$missing_libs"
   fail=1
 fi
 bad_versions=$(grep -vE "$allowed_versions" <<<"$versions" || true)
