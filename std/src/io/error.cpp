@@ -4,6 +4,7 @@
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
 #include "alloc/src/borrow.h"
+#include "alloc/src/ffi/c_str.h"
 #include "alloc/src/string.h"
 #include "core/src/cxx/construct_at.h"
 #include "core/src/fmt/num.h"
@@ -102,7 +103,9 @@ void Error::free_custom(Custom *custom) {
   alloc::alloc::dealloc(custom, alloc::alloc::Layout::of<Custom>());
 }
 
-Error Error::nul_in_data() {
+Error Error::from_nul_error(velk::alloc::ffi::c_str::NulError error) {
+  // The bytes go with `error`: the message is the same whatever they were.
+  (void)error;
   return from_static_message(const_errors::CSTRING_INTERIOR_NUL);
 }
 

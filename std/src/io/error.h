@@ -34,6 +34,10 @@
 #include "std/src/io/error/fwd.h"
 #include "std/src/io/error/repr_bitpacked.h"
 
+namespace velk::alloc::ffi::c_str {
+class NulError;
+} // namespace velk::alloc::ffi::c_str
+
 namespace velk::std::io::error {
 
 // The category of an I/O error. The numbering is part of the error
@@ -204,14 +208,8 @@ public:
   // The error of a C-string conversion that met a NUL byte inside its data:
   // the rejected bytes are released with `error` and the result is the
   // constant error "data provided contains a nul byte" (InvalidInput).
-  template <class NulError>
-  requires requires(const NulError &e, NulError &&owned) {
-    { e.nul_position() } -> cxx::convertible_to<usize>;
-    {static_cast<NulError &&>(owned).into_vec()};
-  }
-  [[nodiscard]] static Error from_nul_error([[maybe_unused]] NulError error) {
-    return nul_in_data();
-  }
+  [[nodiscard]] VELK_EXPORT static Error
+  from_nul_error(velk::alloc::ffi::c_str::NulError error);
 
   Error(Error &&other) noexcept : repr(other.repr) {
     other.repr = repr_bitpacked::Repr::from_word(ZERO_WORD);
@@ -267,7 +265,6 @@ private:
       free_custom(data().custom);
   }
   VELK_EXPORT static void free_custom(Custom *custom);
-  [[nodiscard]] VELK_EXPORT static Error nul_in_data();
 
   repr_bitpacked::Repr repr;
 };

@@ -52,9 +52,9 @@ struct ChildStart {
     // here so far.
     if (current::set_current(thread.clone()).is_err())
       rt::fatal_runtime_error("something here is badly broken!");
-    Option<Slice<const u8>> cname = thread.cname();
+    Option<CStr> cname = thread.cname();
     if (cname.is_some())
-      sys::thread::unix::set_name(cname->as_ptr());
+      sys::thread::unix::set_name(*cname);
     (void)io::stdio::set_output_capture(
         static_cast<Option<io::stdio::LocalStream> &&>(output_capture));
     static_cast<spawnhook::ChildSpawnHooks &&>(hooks).run();

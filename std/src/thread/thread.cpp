@@ -30,13 +30,11 @@ Option<Str> Thread::name() const {
   return None;
 }
 
-static constexpr u8 MAIN_WITH_NUL[] = {'m', 'a', 'i', 'n', 0};
-
-Option<Slice<const u8>> Thread::cname() const {
+Option<CStr> Thread::cname() const {
   if (inner->name.is_some())
-    return Some(inner->name->as_bytes_with_nul());
+    return Some(inner->name->as_c_str());
   if (is_main(inner->id))
-    return Some(Slice<const u8>(MAIN_WITH_NUL));
+    return Some(CStr::from_literal("main"));
   return None;
 }
 

@@ -13,6 +13,7 @@
 
 #include "alloc/src/string.h"
 #include "alloc/src/sync/arc.h"
+#include "core/src/ffi/c_str.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
@@ -72,9 +73,8 @@ public:
   // The thread's own name; without one, "main" for the main thread (its id
   // is the one start-up recorded); otherwise None.
   [[nodiscard]] VELK_EXPORT Option<Str> name() const;
-  // The same name followed by its NUL, the length counting the NUL.
-  // FIXME(c-str): a C-string view once there is one.
-  [[nodiscard]] VELK_EXPORT Option<Slice<const u8>> cname() const;
+  // The same name as a C string.
+  [[nodiscard]] VELK_EXPORT Option<CStr> cname() const;
 
   // Sleeps until the thread's token is granted, consuming it; may return
   // spuriously. Only the thread the handle belongs to may park on it.

@@ -1,19 +1,22 @@
-// `ThreadNameString`: a thread's name as owned, NUL-terminated bytes, ready
-// to be handed to the C library.
+// `ThreadNameString`: a thread's name as an owned C string that is also
+// valid UTF-8, ready to be handed to the C library.
 //
 //   ThreadNameString n = ThreadNameString::from(String::from("worker"));
-//   n.as_str();            // "worker"
-//   n.as_bytes_with_nul(); // the 7 bytes "worker\0"
+//   n.as_str();   // "worker"
+//   n.as_c_str(); // the 7 bytes "worker\0"
 #pragma once
 
-#include "alloc/src/boxed.h"
+#include "alloc/src/ffi/c_str.h"
 #include "alloc/src/string.h"
+#include "core/src/ffi/c_str.h"
 #include "core/src/primitive.h"
 #include "core/src/slice/slice.h"
 #include "core/src/str/str.h"
 
 namespace velk::std::thread {
 
+// A CString whose bytes came from a String, so that the name reads back as
+// text without being validated again.
 class ThreadNameString {
 public:
   // Takes over the bytes of `name` and appends the NUL. Panics with "thread
@@ -27,19 +30,16 @@ public:
 
   // The name without its NUL.
   [[nodiscard]] Str as_str() const {
-    return Str::from_utf8_unchecked(
-        Slice<const u8>(bytes.as_ptr(), bytes.len() - 1));
+    return Str::from_utf8_unchecked(inner.as_bytes());
   }
-  // The name followed by its NUL; the length counts the NUL.
-  [[nodiscard]] Slice<const u8> as_bytes_with_nul() const {
-    return Slice<const u8>(bytes.as_ptr(), bytes.len());
-  }
+  // The name as a C string.
+  [[nodiscard]] CStr as_c_str() const { return inner.as_c_str(); }
 
 private:
-  explicit ThreadNameString(Box<u8[]> &&with_nul)
-      : bytes(static_cast<Box<u8[]> &&>(with_nul)) {}
+  explicit ThreadNameString(CString &&name)
+      : inner(static_cast<CString &&>(name)) {}
 
-  Box<u8[]> bytes;
+  CString inner;
 };
 
 static_assert(sizeof(ThreadNameString) == 2 * sizeof(usize));

@@ -241,11 +241,18 @@ TEST(Vec, ConstructionAndAccess) {
   EXPECT_EQ(c.len(), 4u);
 }
 
+// Each panic names the call in the child, not a line of the vector's own
+// code.
+constexpr const char *INDEX_PANIC_CALLER = "[^\n]*child/index_panic\\.cpp";
 const velk_test::PanicCase INDEX_PANICS[] = {
-    {"insert", "insertion index (is 4) should be <= len (is 3)"},
-    {"remove", "removal index (is 3) should be < len (is 3)"},
-    {"swap_remove", "swap_remove index (is 7) should be < len (is 3)"},
-    {"split_off", "`at` split index (is 5) should be <= len (is 3)"},
+    {"insert", "insertion index (is 4) should be <= len (is 3)",
+     INDEX_PANIC_CALLER},
+    {"remove", "removal index (is 3) should be < len (is 3)",
+     INDEX_PANIC_CALLER},
+    {"swap_remove", "swap_remove index (is 7) should be < len (is 3)",
+     INDEX_PANIC_CALLER},
+    {"split_off", "`at` split index (is 5) should be <= len (is 3)",
+     INDEX_PANIC_CALLER},
 };
 
 TEST(Vec, IndexContractViolationsPanic) {

@@ -1,6 +1,7 @@
 // io::Error: construction, kinds, ownership of custom records, sources and
 // the text form of each representation.
 #include "alloc/src/borrow.h"
+#include "alloc/src/ffi/c_str.h"
 #include "alloc/src/fmt.h"
 #include "std/src/io/error.h"
 #include "std/src/io/error/const_errors.h"
@@ -473,36 +474,11 @@ TEST(ErrorString, BytesAreTheCLibraryText) {
 
 namespace {
 
-// Shaped like the C-string conversion error: the NUL's position and the
-// rejected bytes, which the conversion must release.
-struct FakeNulError {
-  velk::usize position;
-  velk::alloc::vec::Vec<velk::u8> bytes;
-  int *drops;
-  FakeNulError(velk::usize p, int *d) : position(p), drops(d) {
-    bytes.push(velk::u8{'a'});
-    bytes.push(velk::u8{0});
-  }
-  FakeNulError(FakeNulError &&o) noexcept
-      : position(o.position),
-        bytes(static_cast<velk::alloc::vec::Vec<velk::u8> &&>(o.bytes)),
-        drops(o.drops) {
-    o.drops = nullptr;
-  }
-  ~FakeNulError() {
-    if (drops != nullptr)
-      ++*drops;
-  }
-  velk::usize nul_position() const { return position; }
-  velk::alloc::vec::Vec<velk::u8> into_vec() && {
-    return static_cast<velk::alloc::vec::Vec<velk::u8> &&>(bytes);
-  }
-};
-
-TEST(Error, NulErrorBecomesTheConstantAndIsReleased) {
-  int drops = 0;
-  Error e = Error::from_nul_error(FakeNulError(1, &drops));
-  EXPECT_EQ(drops, 1);
+// The rejected bytes go with the NUL error (the sanitizer build's leak
+// check sees a block left behind).
+TEST(Error, NulErrorBecomesTheConstant) {
+  Error e = Error::from_nul_error(
+      velk::CString::new_(velk::Str("a\0b", 3)).take_error());
   EXPECT_EQ(e.kind(), ErrorKind::InvalidInput);
   EXPECT_EQ(io_test::display(e), "data provided contains a nul byte");
   ASSERT_EQ(

@@ -40,10 +40,10 @@ std::optional<std::string> name_of(const Thread &t) {
 }
 
 std::optional<std::string> cname_of(const Thread &t) {
-  velk::Option<velk::Slice<const velk::u8>> n = t.cname();
+  velk::Option<velk::CStr> n = t.cname();
   if (n.is_none())
     return std::nullopt;
-  return std::string(reinterpret_cast<const char *>(n->as_ptr()), n->len());
+  return std::string(n->as_ptr(), n->to_bytes_with_nul().len());
 }
 
 // Unit tests run without the runtime's start-up, so nothing records a main
@@ -159,7 +159,7 @@ TEST(Thread, RecordHoldsIdNameAndAnEmptyParker) {
   const velk::std::thread::Inner &inner = *t.as_ptr();
   EXPECT_EQ(inner.id, id_of(ID));
   ASSERT_TRUE(inner.name.is_some());
-  EXPECT_EQ(inner.name->as_bytes_with_nul().len(), 4u);
+  EXPECT_EQ(inner.name->as_c_str().to_bytes_with_nul().len(), 4u);
   EXPECT_EQ(inner.parker.state_value(),
             velk::std::sys::sync::thread_parking::futex::Parker::EMPTY);
 }

@@ -16,7 +16,7 @@ namespace {
 void print_name(const char *who) {
   velk::std::thread::Thread me = current::current();
   velk::Option<velk::Str> name = me.name();
-  velk::Option<velk::Slice<const velk::u8>> cname = me.cname();
+  velk::Option<velk::CStr> cname = me.cname();
   char line[96];
   if (name.is_none())
     std::snprintf(line, sizeof line, "%s: none %s\n", who,
@@ -24,7 +24,7 @@ void print_name(const char *who) {
   else
     std::snprintf(line, sizeof line, "%s: %.*s %zu\n", who,
                   static_cast<int>(name->len()), name->as_ptr(),
-                  cname.is_none() ? 0 : cname->len());
+                  cname.is_none() ? 0 : cname->to_bytes_with_nul().len());
   velk_test::note(line);
 }
 

@@ -189,10 +189,10 @@ void Thread::detach() {
   (void)pthread_detach(static_cast<pthread_t>(native));
 }
 
-void set_name(const u8 *name) {
+void set_name(CStr name) {
   char buf[MAX_NAME_LEN + 1] = {};
-  const char *text = cxx::bit_cast<const char *>(name);
-  memcpy(buf, text, strnlen(text, MAX_NAME_LEN));
+  usize len = name.count_bytes();
+  memcpy(buf, name.as_ptr(), len < MAX_NAME_LEN ? len : MAX_NAME_LEN);
   (void)pthread_setname_np(pthread_self(), buf);
 }
 

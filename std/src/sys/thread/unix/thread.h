@@ -12,6 +12,7 @@
 
 #include "alloc/src/boxed/fn_box.h"
 #include "core/src/cxx/atomic.h"
+#include "core/src/ffi/c_str.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
@@ -70,10 +71,10 @@ private:
   bool live;
 };
 
-// Names the calling thread in the kernel: `name`, NUL-terminated, cut to
-// its first MAX_NAME_LEN bytes (also inside a multi-byte character). A name
-// the kernel refuses is left unset.
-VELK_EXPORT void set_name(const u8 *name);
+// Names the calling thread in the kernel: `name` cut to its first
+// MAX_NAME_LEN bytes (also inside a multi-byte character). A name the
+// kernel refuses is left unset.
+VELK_EXPORT void set_name(CStr name);
 
 // The smallest stack the C library accepts for a thread with the default
 // attributes: what __pthread_get_minstack says where the C library has it,
