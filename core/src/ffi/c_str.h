@@ -84,13 +84,16 @@ public:
   from_bytes_with_nul_unchecked(Slice<const u8> bytes) {
     return CStr(cxx::bit_cast<const char *>(bytes.as_ptr()), bytes.len());
   }
-  // A view of a string literal; a literal with a NUL inside does not
-  // compile.
+  // A view of a string literal; an array with a NUL inside, or without one
+  // at its end, does not compile.
   template <usize N>
   [[nodiscard]] static consteval CStr from_literal(const char (&s)[N]) {
+    static_assert(N >= 1);
     for (usize i = 0; i + 1 < N; ++i)
       if (s[i] == '\0')
-        literal_has_interior_nul();
+        not_a_c_string_literal();
+    if (s[N - 1] != '\0')
+      not_a_c_string_literal();
     return CStr(s, N);
   }
 
@@ -120,7 +123,7 @@ public:
 private:
   constexpr CStr(const char *p, usize n) : ptr(p), len_with_nul(n) {}
   // Not constexpr: reaching it stops the constant evaluation of from_literal.
-  static void literal_has_interior_nul() {}
+  static void not_a_c_string_literal() {}
 
   const char *ptr;
   usize len_with_nul;
