@@ -4,7 +4,6 @@
 #include "core/src/fmt/builders.h"
 #include "core/src/fmt/debug_forms.h"
 #include "core/src/fmt/format_args.h"
-#include "core/src/macros/hardened.h"
 #include "core/src/option.h"
 #include "core/src/str/converts.h"
 
@@ -23,21 +22,17 @@ Result<CString, NulError> CString::new_(Slice<const u8> bytes,
   Option<usize> nul = find_nul(buf.as_slice());
   if (nul.is_some())
     return Err(NulError(*nul, static_cast<Vec<u8> &&>(buf)));
-  return Ok(_from_vec_unchecked(static_cast<Vec<u8> &&>(buf)));
+  return Ok(append_nul(static_cast<Vec<u8> &&>(buf)));
 }
 
 Result<CString, NulError> CString::new_(Vec<u8> &&bytes) {
   Option<usize> nul = find_nul(bytes.as_slice());
   if (nul.is_some())
     return Err(NulError(*nul, static_cast<Vec<u8> &&>(bytes)));
-  return Ok(_from_vec_unchecked(static_cast<Vec<u8> &&>(bytes)));
+  return Ok(append_nul(static_cast<Vec<u8> &&>(bytes)));
 }
 
-CString CString::_from_vec_unchecked(Vec<u8> &&bytes,
-                                     const core::panic::Location &loc) {
-  VELK_HARDENED_CHECK(find_nul(bytes.as_slice()).is_none(),
-                      "`CString::_from_vec_unchecked` of bytes with a NUL",
-                      loc);
+CString CString::append_nul(Vec<u8> &&bytes) {
   bytes.reserve_exact(1);
   bytes.push(0);
   return CString(boxed::Box<u8[]>::from_vec(static_cast<Vec<u8> &&>(bytes)));
@@ -83,8 +78,7 @@ Result<string::String, IntoStringError> CString::into_string() && {
   core::str::Utf8Error error = failed.utf8_error();
   // The vector kept the NUL's place, so this appends without allocating.
   return Err(IntoStringError(
-      _from_vec_unchecked(
-          static_cast<string::FromUtf8Error &&>(failed).into_bytes()),
+      append_nul(static_cast<string::FromUtf8Error &&>(failed).into_bytes()),
       error));
 }
 

@@ -21,6 +21,7 @@
 #include "core/src/ffi/c_str.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/macros/hardened.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
@@ -101,9 +102,14 @@ public:
   // exactly len + 1 bytes. The checked tier panics with "unsafe precondition
   // violated: `CString::_from_vec_unchecked` of bytes with a NUL" when they
   // hold one.
-  [[nodiscard]] VELK_EXPORT static CString _from_vec_unchecked(
+  [[nodiscard]] static CString _from_vec_unchecked(
       vec::Vec<u8> &&bytes,
-      const core::panic::Location &loc = core::panic::Location::caller());
+      const core::panic::Location &loc = core::panic::Location::caller()) {
+    VELK_HARDENED_CHECK(CStr::from_bytes_until_nul(bytes.as_slice()).is_err(),
+                        "`CString::_from_vec_unchecked` of bytes with a NUL",
+                        loc);
+    return append_nul(static_cast<vec::Vec<u8> &&>(bytes));
+  }
   // Takes `bytes` when they end in their only NUL, shrinking the block to
   // their length; otherwise hands them back inside the error.
   [[nodiscard]] VELK_EXPORT static Result<CString, FromVecWithNulError>
@@ -167,6 +173,9 @@ public:
   friend bool operator==(const CString &a, CStr b) { return a.as_c_str() == b; }
 
 private:
+  // The body of _from_vec_unchecked, for callers that found no NUL.
+  [[nodiscard]] VELK_EXPORT static CString append_nul(vec::Vec<u8> &&bytes);
+
   explicit CString(boxed::Box<u8[]> &&with_nul)
       : inner(static_cast<boxed::Box<u8[]> &&>(with_nul)) {}
 

@@ -142,6 +142,20 @@ TEST(CStringFromVecUnchecked, EndsWithExactlyOneByteMoreThanTheLength) {
   }
 }
 
+// The checked tier refuses bytes the caller promised hold no NUL; the
+// report names the caller.
+TEST(CStringFromVecUnchecked, TheCheckedTierRefusesANul) {
+  velk_test::ChildResult r = velk_test::run_child("alloc_ffi_unchecked_nul");
+  EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
+  EXPECT_TRUE(std::regex_search(
+      r.stderr_text,
+      std::regex(velk_test::panic_report(
+          "unsafe precondition violated: `CString::_from_vec_unchecked` of "
+          "bytes with a NUL",
+          ".*unchecked_nul\\.cpp"))))
+      << r.stderr_text;
+}
+
 struct WithNulCase {
   std::string bytes;
   Kind kind;
