@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Runs startup_bench with two more rows, programs started through the runtime
-# as an installed program finds the library: one linked with a run path that
-# is the installed library directory alone, one without a run path, found
-# through the loader cache. The build tree's run path makes the loader try
-# its hardware-capability subdirectories for every library before the
-# directory itself; neither installed program pays for that search, and the
-# second one not even for its one directory. All rows run in one
-# interleaved run, so their ratios compare.
+# Runs startup_bench with more rows, programs started through the runtime as
+# an installed program finds the library: one linked with a run path that is
+# the installed library directory alone, one without a run path, found
+# through the loader cache, and the benchmark's experiment (the copy of the
+# library with the unwinder linked in) found through the loader cache too.
+# A run path makes the loader try its hardware-capability subdirectories for
+# every library before the directory itself, in the build tree and in an
+# installed directory alike; a library found through the loader cache is
+# opened at once. All rows run in one interleaved run, so their ratios
+# compare.
 #
 # The loader reads its cache from a fixed path, so the cache that lists the
 # installed directory is bound over it in a mount namespace of this run's
 # own (root, or a user namespace where the kernel allows one); the system's
 # cache and its directories are left alone. Without a namespace the cache
-# row is left out. A benchmark helper only: no test depends on it.
+# rows are left out. A benchmark helper only: no test depends on it.
 # usage: installed_rows.sh BUILD_DIR [benchmark flags...]
 #   e.g. taskset -c 3 bench/startup/installed_rows.sh build/native \
 #          --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
@@ -39,11 +41,19 @@ libdir=$(dirname "$so")
   -L"$libdir" -lvelk -Wl,-rpath,"$libdir"
 "${CC:-gcc}" "$work/runtime_main.o" -o "$work/runtime_main_cache" \
   -L"$libdir" -lvelk
+# The experiment of startup_bench, the copy of the library with the unwinder
+# linked in, stripped and found through the loader cache as well.
+mkdir "$work/experiment"
+experiment=libstartup_velk_static_unwinder.so
+strip --strip-debug -o "$work/experiment/$experiment" "$build/bench/$experiment"
+"${CC:-gcc}" "$work/runtime_main.o" -o "$work/runtime_main_experiment" \
+  "$work/experiment/$experiment"
 
 # The system's configuration with the installed directory first; -X leaves
 # the symbolic links in every listed directory as they are.
 {
   echo "$libdir"
+  echo "$work/experiment"
   cat /etc/ld.so.conf
 } >"$work/ld.so.conf"
 (cd /etc && ldconfig -X -C "$work/ld.so.cache" -f "$work/ld.so.conf")
@@ -54,11 +64,13 @@ for ns in "unshare --mount" "unshare --mount --map-root-user"; do
   if $ns sh -c "$bind" "$work/ld.so.cache" true 2>/dev/null; then
     status=0
     $ns sh -c "$bind" "$work/ld.so.cache" "$bench" "$@" "${rows[@]}" \
-      "InstalledLoaderCache=$work/runtime_main_cache" || status=$?
+      "InstalledLoaderCache=$work/runtime_main_cache" \
+      "StaticUnwinderExperimentLoaderCache=$work/runtime_main_experiment" ||
+      status=$?
     exit $status
   fi
 done
-echo "installed_rows: no mount namespace here; the loader-cache row is left out" >&2
+echo "installed_rows: no mount namespace here; the loader-cache rows are left out" >&2
 status=0
 "$bench" "$@" "${rows[@]}" || status=$?
 exit $status
