@@ -26,7 +26,7 @@ Option<usize> detail::find_nul(Slice<const u8> bytes) {
 // its bytes past the NUL may lie outside the object, which is why the
 // address sanitizer does not watch this loop. A word that holds the NUL is
 // finished byte by byte.
-[[gnu::no_sanitize_address]] static usize count_to_nul(const char *p) {
+[[gnu::no_sanitize_address]] usize CStr::count_to_nul(const char *p) {
   const u8 *s = cxx::bit_cast<const u8 *>(p);
   usize i = 0;
   while (cxx::bit_cast<usize>(s + i) % WORD != 0) {
@@ -44,10 +44,6 @@ Option<usize> detail::find_nul(Slice<const u8> bytes) {
   while (s[i] != 0)
     ++i;
   return i;
-}
-
-CStr CStr::from_ptr(const char *ptr) {
-  return CStr(ptr, count_to_nul(ptr) + 1);
 }
 
 Result<CStr, FromBytesWithNulError>

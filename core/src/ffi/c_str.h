@@ -14,7 +14,9 @@
 #include "core/src/cxx/bit.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/macros/hardened.h"
 #include "core/src/option.h"
+#include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 #include "core/src/slice/slice.h"
@@ -68,8 +70,16 @@ class CStr {
 public:
   // The NUL-terminated string at `ptr`, which must not be null; its length
   // is counted here. The bytes up to and including the NUL must be readable
-  // and stay unchanged while the view is used.
-  [[nodiscard]] VELK_EXPORT static CStr from_ptr(const char *ptr);
+  // and stay unchanged while the view is used. The checked tier panics with
+  // "unsafe precondition violated: `CStr::from_ptr` of a null pointer" when
+  // ptr is null.
+  [[nodiscard]] static CStr
+  from_ptr(const char *ptr,
+           const panic::Location &loc = panic::Location::caller()) {
+    VELK_HARDENED_CHECK(ptr != nullptr, "`CStr::from_ptr` of a null pointer",
+                        loc);
+    return CStr(ptr, count_to_nul(ptr) + 1);
+  }
 
   // A view of all of `bytes` when they end in their only NUL; otherwise the
   // position of the first NUL, or the not-terminated error.
@@ -122,6 +132,8 @@ public:
 
 private:
   constexpr CStr(const char *p, usize n) : ptr(p), len_with_nul(n) {}
+  // The number of bytes before the first NUL at `p`.
+  [[nodiscard]] VELK_EXPORT static usize count_to_nul(const char *p);
   // Not constexpr: reaching it stops the constant evaluation of from_literal.
   static void not_a_c_string_literal() {}
 

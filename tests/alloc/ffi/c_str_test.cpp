@@ -142,18 +142,21 @@ TEST(CStringFromVecUnchecked, EndsWithExactlyOneByteMoreThanTheLength) {
   }
 }
 
-// The checked tier refuses bytes the caller promised hold no NUL; the
-// report names the caller.
-TEST(CStringFromVecUnchecked, TheCheckedTierRefusesANul) {
-  velk_test::ChildResult r = velk_test::run_child("alloc_ffi_unchecked_nul");
-  EXPECT_TRUE(r.killed_by(SIGABRT)) << r.describe();
-  EXPECT_TRUE(std::regex_search(
-      r.stderr_text,
-      std::regex(velk_test::panic_report(
-          "unsafe precondition violated: `CString::_from_vec_unchecked` of "
-          "bytes with a NUL",
-          ".*unchecked_nul\\.cpp"))))
-      << r.stderr_text;
+// The checked tier refuses what the unchecked operations are promised
+// never to get; each report names the caller.
+constexpr const char *UNCHECKED_CALLER = ".*child/unchecked\\.cpp";
+constexpr velk_test::PanicCase CHECKED_TIER_CASES[] = {
+    {"from_vec_unchecked",
+     "unsafe precondition violated: `CString::_from_vec_unchecked` of bytes "
+     "with a NUL",
+     UNCHECKED_CALLER},
+    {"from_ptr_null",
+     "unsafe precondition violated: `CStr::from_ptr` of a null pointer",
+     UNCHECKED_CALLER},
+};
+
+TEST(CheckedTier, UncheckedCStringOperationsPanicOnABrokenPrecondition) {
+  velk_test::expect_each_run_panics("alloc_ffi_unchecked", CHECKED_TIER_CASES);
 }
 
 struct WithNulCase {
