@@ -92,13 +92,9 @@ io::Result<Spawned> spawn_unchecked_(Option<usize> stack_size,
     (*scope)->increment_num_running_threads();
     child_scope = Some(scope->clone());
   }
-  Option<Str> thread_name = my_thread.name();
-  Option<Slice<const u8>> name_bytes;
-  if (thread_name.is_some())
-    name_bytes = Some(thread_name->as_bytes());
   io::Result<sys::thread::unix::Thread> native =
       sys::thread::unix::Thread::new_(
-          stack, name_bytes,
+          stack, my_thread.cname(),
           sys::thread::unix::Main::make(ChildStart{
               my_thread.clone(),
               static_cast<spawnhook::ChildSpawnHooks &&>(hooks),

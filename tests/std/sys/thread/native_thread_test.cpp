@@ -190,7 +190,7 @@ TEST_F(NativeThread, FailedStartReturnsTheOsErrorAndDropsMain) {
   FakeOps fake(FAKE);
   script.create_error = EAGAIN;
   std::atomic<int> runs{0}, drops{0};
-  auto t = native::Thread::new_(0, velk::Some(velk::Str("n").as_bytes()),
+  auto t = native::Thread::new_(0, velk::Some(velk::CStr::from_literal("n")),
                                 Main::make(Counted(&runs, &drops)));
   ASSERT_TRUE(t.is_err());
   EXPECT_EQ(t.error_ref().raw_os_error(),

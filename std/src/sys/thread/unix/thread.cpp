@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "alloc/src/boxed.h"
+#include "alloc/src/ffi/c_str.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/cxx/bit.h"
 #include "core/src/cxx/limits.h"
@@ -32,7 +33,7 @@ namespace {
 // stack-overflow record keeps for the thread's whole life.
 struct ThreadData {
   Main main;
-  Option<Box<u8[]>> name;
+  Option<CString> name;
 };
 } // namespace
 
@@ -111,20 +112,19 @@ static void run_main(ThreadData &data) {
 static void *thread_start(void *arg) {
   Box<ThreadData> data =
       Box<ThreadData>::from_raw(static_cast<ThreadData *>(arg));
-  const u8 *name = data->name.is_some() ? (*data->name).as_ptr() : nullptr;
+  const u8 *name = data->name.is_some()
+                       ? cxx::bit_cast<const u8 *>((*data->name).as_ptr())
+                       : nullptr;
   stack_overflow::Handler handler = stack_overflow::make_handler(false, name);
   run_main(*data);
   stack_overflow::drop_handler(handler);
   return nullptr;
 }
 
-static Option<Box<u8[]>> copy_name(Option<Slice<const u8>> name) {
+static Option<CString> copy_name(Option<CStr> name) {
   if (name.is_none())
     return None;
-  Vec<u8> bytes = Vec<u8>::with_capacity(name->len() + 1);
-  bytes.extend_from_slice(*name);
-  bytes.push(0);
-  return Some(Box<u8[]>::from_vec(static_cast<Vec<u8> &&>(bytes)));
+  return Some(CString::from(*name));
 }
 
 // `size` rounded up to a multiple of `page`, or None past the largest
@@ -153,8 +153,7 @@ static bool set_stack_size(const detail::ThreadOps &ops, pthread_attr_t *attr,
   return ops.set_stack_size(attr, *rounded) == 0;
 }
 
-io::Result<Thread> Thread::new_(usize stack, Option<Slice<const u8>> name,
-                                Main main) {
+io::Result<Thread> Thread::new_(usize stack, Option<CStr> name, Main main) {
   const detail::ThreadOps &ops = *detail::OPS.load(cxx::memory_order_acquire);
   Box<ThreadData> data = Box<ThreadData>::make(
       ThreadData{static_cast<Main &&>(main), copy_name(name)});

@@ -35,13 +35,13 @@ inline constexpr usize MAX_NAME_LEN = 15;
 class Thread {
 public:
   // Starts a thread that runs `main` on a stack of at least `stack` bytes,
-  // named `name` (its bytes without a NUL) for the stack-overflow report.
+  // named `name` for the stack-overflow report.
   // Fails with "invalid stack size" (InvalidInput) when the C library
   // refuses the size even rounded up to whole pages, or with the OS error
   // the C library reports for the start; `main` is dropped then, in this
   // thread.
   [[nodiscard]] VELK_EXPORT static io::Result<Thread>
-  new_(usize stack, Option<Slice<const u8>> name, Main main);
+  new_(usize stack, Option<CStr> name, Main main);
 
   Thread(Thread &&other) noexcept : native(other.native), live(other.live) {
     other.live = false;
