@@ -175,7 +175,9 @@ TEST(ThreadPark, TokenGrantedBeforeParkIsConsumed) {
 }
 
 // A thread parks until a flag is set; another thread wakes it through a
-// clone of its handle that it never made itself.
+// clone of its handle that it never made itself. The unpark waits until the
+// sleeper is parked: a sleeper still on its way to park when the flag is set
+// would leave without parking, and the wake-up would not be tested.
 TEST(ThreadPark, UnparkThroughAHandleWakesTheParkedThread) {
   std::promise<Thread> handle;
   std::future<Thread> got = handle.get_future();
@@ -191,6 +193,10 @@ TEST(ThreadPark, UnparkThroughAHandleWakesTheParkedThread) {
     done.store(true);
   });
   Thread other = got.get();
+  EXPECT_TRUE(velk_test::eventually([&] {
+    return other.as_ptr()->parker.state_value() ==
+           velk::std::sys::sync::thread_parking::futex::Parker::PARKED;
+  }));
   velk_test::settle();
   EXPECT_FALSE(done.load());
   released.store(true, std::memory_order_release);
