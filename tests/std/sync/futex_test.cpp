@@ -3,10 +3,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdint>
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "core/src/time.h"
@@ -92,6 +96,16 @@ TEST(FutexWake, WakesOneSleeperAtATime) {
   EXPECT_FALSE(futex::futex_wake(&word));
 }
 
+// How many threads the kernel has asleep on `word`: a requeue of every
+// sleeper onto the word itself moves nobody and returns their number.
+long sleepers_on(const std::atomic<uint32_t> &word) {
+  return syscall(SYS_futex, &word, FUTEX_REQUEUE | FUTEX_PRIVATE_FLAG, 0,
+                 static_cast<long>(INT_MAX), &word, 0);
+}
+
+// The one wake-all call comes once every sleeper is in the kernel's queue:
+// a thread that went to sleep only after it would rightly stay asleep, and
+// no fixed pause rules that out on a loaded machine.
 TEST(FutexWake, WakeAllWakesEverySleeper) {
   constexpr int SLEEPERS = 4;
   std::atomic<uint32_t> word{0};
@@ -102,11 +116,15 @@ TEST(FutexWake, WakeAllWakesEverySleeper) {
       (void)futex::futex_wait(&word, 0, None);
       woken.fetch_add(1);
     });
-  velk_test::settle();
+  bool all_asleep =
+      velk_test::eventually([&] { return sleepers_on(word) == SLEEPERS; });
+  EXPECT_TRUE(all_asleep) << sleepers_on(word) << " of " << SLEEPERS
+                          << " asleep";
   futex::futex_wake_all(&word);
   bool all_woken =
       velk_test::eventually([&] { return woken.load() == SLEEPERS; });
   EXPECT_TRUE(all_woken) << woken.load() << " of " << SLEEPERS << " woken";
+  EXPECT_EQ(sleepers_on(word), 0);
   word.store(1);
   futex::futex_wake_all(&word);
   for (std::thread &t : threads)
