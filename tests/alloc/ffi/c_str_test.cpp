@@ -297,6 +297,9 @@ TEST(CStringErrors, DisplayAndDebugTexts) {
   EXPECT_EQ(render<Display>(nul),
             "nul byte found in provided data at position: 2");
   EXPECT_EQ(render<Debug>(nul), "NulError(2, [97, 98, 0])");
+  // Through the debug builders: the pretty form lays the fields out.
+  EXPECT_EQ(render<"{:#?}">(nul), "NulError(\n    2,\n    [\n        97,\n"
+                                  "        98,\n        0,\n    ],\n)");
 
   FromVecWithNulError interior =
       CString::from_vec_with_nul(vec_of("ab" + NUL + "c" + NUL, 5))
