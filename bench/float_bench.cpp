@@ -2,7 +2,8 @@
 // C++ libraries and the usual peers: shortest output of 10^4 random finite
 // doubles (std::to_chars in its general, fixed and scientific forms, {fmt},
 // double-conversion's ToShortest), six fraction digits (snprintf,
-// std::to_chars, {fmt}), parsing the shortest strings back (strtod,
+// std::to_chars, {fmt}), the same into a new owned string beside
+// fmt::format, parsing the shortest strings back (strtod,
 // std::from_chars, fast_float), and parsing random 64-bit integers
 // (std::from_chars, strtoull). The `DigitsOnly` rows time the digit
 // algorithms without the formatting engine, and `BM_Engine_VelkStr` the
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "alloc/src/fmt.h"
 #include "core/src/fmt/float.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/num/dec2flt/dec2flt.h"
@@ -366,6 +368,54 @@ void BM_Fixed6_Fmt(benchmark::State &state) {
   set_items(state);
 }
 BENCHMARK(BM_Fixed6_Fmt);
+#endif
+
+// Each value into a new owned string, dropped at once: everyday magnitudes
+// shortest, then six fraction digits in a field of 14.
+void BM_StringShortestEveryday_Velk(benchmark::State &state) {
+  for (auto _ : state) {
+    for (double d : everyday_doubles()) {
+      velk::String s = velk::format<"{}">(d);
+      benchmark::DoNotOptimize(s.as_ptr());
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_StringShortestEveryday_Velk);
+
+void BM_StringFixed6Padded_Velk(benchmark::State &state) {
+  for (auto _ : state) {
+    for (double d : everyday_doubles()) {
+      velk::String s = velk::format<"{:>14.6}">(d);
+      benchmark::DoNotOptimize(s.as_ptr());
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_StringFixed6Padded_Velk);
+
+#if VELK_BENCH_HAVE_FMT
+void BM_StringShortestEveryday_Fmt(benchmark::State &state) {
+  for (auto _ : state) {
+    for (double d : everyday_doubles()) {
+      std::string s = fmt::format("{}", d);
+      benchmark::DoNotOptimize(s.data());
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_StringShortestEveryday_Fmt);
+
+void BM_StringFixed6Padded_Fmt(benchmark::State &state) {
+  for (auto _ : state) {
+    for (double d : everyday_doubles()) {
+      std::string s = fmt::format("{:>14.6f}", d);
+      benchmark::DoNotOptimize(s.data());
+    }
+  }
+  set_items(state);
+}
+BENCHMARK(BM_StringFixed6Padded_Fmt);
 #endif
 
 // Parsing the shortest strings.

@@ -1,6 +1,6 @@
 // The formatting engine side by side with {fmt} and snprintf: padded and
-// truncated text fields, a line of plain placeholders into an owned string,
-// and a literal-only format.
+// truncated text fields into a buffer and into an owned string, a line of
+// plain placeholders into an owned string, and a literal-only format.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -92,6 +92,26 @@ void BM_PaddedFields_Fmt(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_PaddedFields_Fmt);
+#endif
+
+// The same fields into a new owned string, dropped at once.
+void BM_PaddedFieldsString_Velk(benchmark::State &state) {
+  for (auto _ : state) {
+    velk::String s =
+        velk::format<"{:>24}|{:<10}|{}">(Str(NAME), Str(KIND), Str(NAME));
+    benchmark::DoNotOptimize(s.as_ptr());
+  }
+}
+BENCHMARK(BM_PaddedFieldsString_Velk);
+
+#if VELK_BENCH_HAVE_FMT
+void BM_PaddedFieldsString_Fmt(benchmark::State &state) {
+  for (auto _ : state) {
+    std::string s = fmt::format("{:>24}|{:<10}|{}", NAME, KIND, NAME);
+    benchmark::DoNotOptimize(s.data());
+  }
+}
+BENCHMARK(BM_PaddedFieldsString_Fmt);
 #endif
 
 // Precision and width counted in characters over multi-byte text.

@@ -2,7 +2,8 @@
 // line-buffered, one write per line) beside printf and fmt::print on a
 // line-buffered FILE; the same lines through the locked standard output
 // wrapped in a BufWriter beside printf and fmt::print on a block-buffered
-// FILE; and 10^7 small writes into a BufWriter beside fwrite on a FILE.
+// FILE; lines of padded fields through a BufWriter beside the same; and
+// 10^7 small writes into a BufWriter beside fwrite on a FILE.
 // Every row also counts the write system calls of its thread ("writes",
 // per iteration), from /proc/thread-self/io.
 #include <benchmark/benchmark.h>
@@ -152,6 +153,48 @@ void BM_FmtPrintBlockBuffered(benchmark::State &state) {
   print_into_null_file<fmt_line>(state, _IOFBF);
 }
 BENCHMARK(BM_FmtPrintBlockBuffered)->Iterations(LINES);
+#endif
+
+// Padded fields, through a BufWriter on /dev/null beside block-buffered
+// fprintf and fmt::print.
+void BM_BufWriterPaddedFields(benchmark::State &state) {
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  WriteCounter count(state);
+  io::BufWriter<velk::std::sys::fd::unix::FileDesc> out(
+      velk::std::sys::fd::unix::FileDesc::from_raw_fd(null));
+  int i = 0;
+  for (auto _ : state)
+    (void)io::write_fmt<"{:>8}|{:<6}|{:>12}\n">(out, ++i, "ab", "text");
+  (void)out.flush();
+}
+BENCHMARK(BM_BufWriterPaddedFields)->Iterations(LINES);
+
+void BM_PrintfPaddedFields(benchmark::State &state) {
+  FILE *f = null_file(_IOFBF);
+  {
+    WriteCounter count(state);
+    int i = 0;
+    for (auto _ : state)
+      std::fprintf(f, "%8d|%-6s|%12s\n", ++i, "ab", "text");
+    std::fflush(f);
+  }
+  std::fclose(f);
+}
+BENCHMARK(BM_PrintfPaddedFields)->Iterations(LINES);
+
+#if VELK_BENCH_HAVE_FMT
+void BM_FmtPrintPaddedFields(benchmark::State &state) {
+  FILE *f = null_file(_IOFBF);
+  {
+    WriteCounter count(state);
+    int i = 0;
+    for (auto _ : state)
+      fmt::print(f, "{:>8}|{:<6}|{:>12}\n", ++i, "ab", "text");
+    std::fflush(f);
+  }
+  std::fclose(f);
+}
+BENCHMARK(BM_FmtPrintPaddedFields)->Iterations(LINES);
 #endif
 
 constexpr char RECORD[] = "0123456789ab"; // 12 bytes a write
