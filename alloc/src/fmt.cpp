@@ -8,6 +8,7 @@
 #include "core/src/cxx/utility.h"
 #include "core/src/fmt/num_dec.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/mem/copy_short.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 
@@ -16,40 +17,7 @@ namespace velk::alloc::fmt {
 using core::fmt::Arguments;
 using string::String;
 
-// Copies n bytes with at most two overlapping loads and stores per size
-// class: the sink's pieces are mostly a few bytes long, where a call into
-// memcpy costs more than the copy.
-[[gnu::always_inline]] static inline void copy_short(u8 *to, const u8 *from,
-                                                     usize n) {
-  if (n >= 8) {
-    if (n > 16) {
-      __builtin_memcpy(to, from, n);
-      return;
-    }
-    u64 head;
-    u64 tail;
-    __builtin_memcpy(&head, from, 8);
-    __builtin_memcpy(&tail, from + n - 8, 8);
-    __builtin_memcpy(to, &head, 8);
-    __builtin_memcpy(to + n - 8, &tail, 8);
-    return;
-  }
-  if (n >= 4) {
-    u32 head;
-    u32 tail;
-    __builtin_memcpy(&head, from, 4);
-    __builtin_memcpy(&tail, from + n - 4, 4);
-    __builtin_memcpy(to, &head, 4);
-    __builtin_memcpy(to + n - 4, &tail, 4);
-    return;
-  }
-  // 1 to 3 bytes: first, middle and last cover them all.
-  if (n != 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
+using core::mem::copy_short;
 
 // Kept out of line so that the in-place append needs no stack frame.
 [[gnu::noinline]] static core::fmt::Result string_append_growing(String &s,
@@ -153,35 +121,69 @@ static String adopt_copy(const u8 *text, usize len, usize cap) {
 
 namespace {
 
-// Collects a short rendering on the stack and tracks the capacity the string
-// would have reached by growing write by write, so that the finished string
-// is allocated once, with that capacity, instead of growing through several
-// reallocations. A rendering that outgrows the stack moves into the string,
-// which grows itself from then on.
-class Staged {
+// The sink of format_inner: it lends the engine the room of its buffer, so
+// every piece that fits is copied in place, and takes the rest as the
+// string sink would, write by write.
+//
+// A short rendering is collected on the stack while the capacity the string
+// would have reached by growing write by write is tracked, so that the
+// finished string is allocated once, with that capacity, instead of growing
+// through several reallocations. The room lent there ends where that
+// capacity or the stack does, whichever comes first: a text that fits
+// leaves the capacity as it was, and one that does not comes here, where
+// the growth step is taken. A rendering that outgrows the stack moves into
+// the string, which lends its own spare capacity from then on and grows by
+// its own policy.
+class StringCollector {
 public:
   static constexpr usize STACK_LEN = 128;
 
-  Staged(String &target, usize capacity) : out(target), cap(capacity) {}
+  StringCollector(String &target, usize capacity)
+      : out(target), cap(capacity),
+        spilled(capacity > STACK_LEN), spare{bytes, 0,
+                                             core::fmt::Write::from(*this)} {
+    if (spilled)
+      out = String::with_capacity(capacity);
+    lend();
+  }
+  StringCollector(const StringCollector &) = delete;
+  StringCollector &operator=(const StringCollector &) = delete;
 
-  core::fmt::Result write_str(Str s) {
-    if (VELK_UNLIKELY(spilled))
-      return string_write_str(&out, s);
-    usize n = s.len();
-    if (VELK_LIKELY(n <= STACK_LEN - len)) {
-      usize need = len + n;
-      cap = capacity_after(cap, need);
-      copy_short(bytes + len, s.as_bytes().as_ptr(), n);
-      len = need;
-      return Ok();
-    }
-    return spill(s);
+  [[nodiscard]] core::fmt::Write sink() {
+    return core::fmt::Write::collecting(spare);
   }
 
+  // The overflow: a text that does not fit in the room lent.
+  core::fmt::Result write_str(Str s) {
+    take_back();
+    if (!spilled) {
+      usize n = s.len();
+      if (n > STACK_LEN - len)
+        return spill(s);
+      cap = capacity_after(cap, len + n);
+      copy_short(bytes + len, s.as_bytes().as_ptr(), n);
+      len += n;
+    } else {
+      (void)string_write_str(&out, s);
+    }
+    lend();
+    return Ok();
+  }
   core::fmt::Result write_char(Char c) {
-    if (VELK_LIKELY(c.to_u32() < 0x80 && !spilled && len < STACK_LEN)) {
+    if (spilled) {
+      take_back();
+      (void)string_write_char(&out, c);
+      lend();
+      return Ok();
+    }
+    u8 ascii = static_cast<u8>(c.to_u32());
+    if (VELK_LIKELY(c.to_u32() < 0x80)) {
+      take_back();
+      if (VELK_UNLIKELY(len == STACK_LEN))
+        return spill(Str::from_utf8_unchecked(Slice<const u8>(&ascii, 1)));
       cap = capacity_after(cap, len + 1);
-      bytes[len++] = static_cast<u8>(c.to_u32());
+      bytes[len++] = ascii;
+      lend();
       return Ok();
     }
     u8 utf8[4];
@@ -189,8 +191,9 @@ public:
     return write_str(Str::from_utf8_unchecked(Slice<const u8>(utf8, n)));
   }
 
-  // Moves what was collected into the string, unless it is there already.
+  // Leaves what was collected in the string.
   void finish() {
+    take_back();
     if (!spilled)
       into_string();
   }
@@ -203,18 +206,41 @@ private:
       out = adopt_copy(bytes, len, cap);
   }
 
+  void lend() {
+    if (!spilled) {
+      usize end = cap < STACK_LEN ? cap : STACK_LEN;
+      spare.pos = bytes + len;
+      spare.room = end - len + 1;
+      return;
+    }
+    vec::Vec<u8> &v = out.as_mut_vec();
+    spare.pos = v.as_mut_ptr() + v.len();
+    spare.room = v.capacity() - v.len() + 1;
+  }
+  void take_back() {
+    if (!spilled) {
+      len = static_cast<usize>(spare.pos - bytes);
+      return;
+    }
+    vec::Vec<u8> &v = out.as_mut_vec();
+    v.set_len(static_cast<usize>(spare.pos - v.as_mut_ptr()));
+  }
+
   // From here on the string holds the text; it grows from the capacity it
   // would have had, by its own policy.
   [[gnu::noinline]] core::fmt::Result spill(Str s) {
     into_string();
     spilled = true;
-    return string_write_str(&out, s);
+    (void)string_write_str(&out, s);
+    lend();
+    return Ok();
   }
 
   String &out;
   usize cap;
   usize len = 0;
-  bool spilled = false;
+  bool spilled;
+  core::fmt::Spare spare;
   u8 bytes[STACK_LEN];
 };
 
@@ -228,23 +254,13 @@ private:
       core::panic::Location::caller());
 }
 
-static core::fmt::Result write_staged(String &s, usize capacity,
-                                      const Arguments &args) {
-  Staged staged(s, capacity);
-  core::fmt::Result r = core::fmt::write(core::fmt::Write::from(staged), args);
-  if (r.is_ok())
-    staged.finish();
-  return r;
-}
-
 String format_inner(const Arguments &args) {
-  usize capacity = estimate(args);
-  bool staged = capacity <= Staged::STACK_LEN;
-  String s = staged ? String() : String::with_capacity(capacity);
-  core::fmt::Result r = staged ? write_staged(s, capacity, args)
-                               : core::fmt::write(string_sink(s), args);
+  String s;
+  StringCollector out(s, estimate(args));
+  core::fmt::Result r = core::fmt::write(out.sink(), args);
   if (VELK_UNLIKELY(r.is_err()))
     formatting_failed(cxx::move(r).take_error());
+  out.finish();
   return s;
 }
 

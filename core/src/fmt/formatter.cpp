@@ -1,7 +1,9 @@
 // The padding operations of `Formatter` and the default sink operations.
 #include "core/src/fmt/formatter.h"
 
+#include "core/src/fmt/spare_put.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/mem/copy_short.h"
 #include "core/src/str/count.h"
 #include "core/src/str/validations.h"
 
@@ -62,9 +64,36 @@ static Result collecting_write_fmt(void *self, const Arguments &args) {
 const WriteVTable COLLECTING_VTABLE = {
     &collecting_write_str, &collecting_write_char, &collecting_write_fmt};
 
+// Lent room takes a text that fits in place; the rest goes to the sink as
+// the same call.
+static Result spare_write_str(void *self, Str s) {
+  return detail::put_str(Write{self, &SPARE_VTABLE}, s);
+}
+static Result spare_write_char(void *self, Char c) {
+  return detail::put_char(Write{self, &SPARE_VTABLE}, c);
+}
+static Result spare_write_fmt(void *self, const Arguments &args) {
+  return core::fmt::write(Write{self, &SPARE_VTABLE}, args);
+}
+
+const WriteVTable SPARE_VTABLE = {&spare_write_str, &spare_write_char,
+                                  &spare_write_fmt};
+
 Result Formatter::write_fill(u16 count) {
   if (count == 0)
     return Ok();
+  if (buf.vtable == &SPARE_VTABLE) {
+    // The usual fill, an ASCII character that fits, in one store.
+    Spare &spare = *static_cast<Spare *>(buf.self);
+    u32 c = fill().to_u32();
+    if (VELK_LIKELY(c < 0x80 && count < spare.room)) {
+      mem::fill_short(spare.pos, static_cast<u8>(c), count);
+      spare.pos += count;
+      spare.room -= count;
+      return Ok();
+    }
+    return write_fill_spare(count);
+  }
   if (buf.vtable == &COLLECTING_VTABLE)
     return write_fill_runs(count);
   Char c = fill();
@@ -97,6 +126,43 @@ Result Formatter::write_fill_runs(u16 count) {
   return Ok();
 }
 
+// As many whole characters as fit go in place at once; a character that
+// does not fit goes to the sink as the write_char it would have had, after
+// which the sink lends its room again. So a sink that grows or flushes sees
+// exactly the calls of one write_char per character up to that point.
+Result Formatter::write_fill_spare(u16 count) {
+  Spare &spare = *static_cast<Spare *>(buf.self);
+  Char c = fill();
+  u8 utf8[4];
+  usize width = 1;
+  if (c.to_u32() < 0x80)
+    utf8[0] = static_cast<u8>(c.to_u32());
+  else
+    width = char_::encode_utf8(c, utf8);
+  usize left = count;
+  while (left > 0) {
+    usize fit = spare.room > 0 ? spare.room - 1 : 0;
+    if (width > 1)
+      fit /= width;
+    if (fit == 0) {
+      VELK_TRY(spare.overflow.write_char(c));
+      --left;
+      continue;
+    }
+    usize n = left < fit ? left : fit;
+    if (width == 1) {
+      mem::fill_short(spare.pos, utf8[0], n);
+    } else {
+      for (usize i = 0; i < n; ++i)
+        __builtin_memcpy(spare.pos + i * width, utf8, width);
+    }
+    spare.pos += n * width;
+    spare.room -= n * width;
+    left -= n;
+  }
+  return Ok();
+}
+
 u16 Formatter::padding_before(u16 padding, Alignment fallback) const {
   Option<Alignment> a = align();
   switch (a.is_some() ? *a : fallback) {
@@ -112,7 +178,7 @@ u16 Formatter::padding_before(u16 padding, Alignment fallback) const {
 
 Result Formatter::pad(Str s) {
   if ((opts.flags & (flags::WIDTH | flags::PRECISION)) == 0)
-    return buf.write_str(s);
+    return detail::put_str(buf, s);
 
   usize chars;
   if (opts.flags & flags::PRECISION) {
@@ -123,12 +189,12 @@ Result Formatter::pad(Str s) {
     chars = char_count(s);
   }
   if (chars >= opts.width)
-    return buf.write_str(s);
+    return detail::put_str(buf, s);
 
   u16 padding = static_cast<u16>(opts.width - chars);
   u16 before = padding_before(padding, Alignment::Left);
   VELK_TRY(write_fill(before));
-  VELK_TRY(buf.write_str(s));
+  VELK_TRY(detail::put_str(buf, s));
   return write_fill(static_cast<u16>(padding - before));
 }
 
@@ -138,9 +204,9 @@ static constexpr Char NO_SIGN = U'\0';
 static Result write_sign_and_prefix(Write sink, Char sign, Str prefix,
                                     bool with_prefix) {
   if (sign != NO_SIGN)
-    VELK_TRY(sink.write_char(sign));
+    VELK_TRY(detail::put_char(sink, sign));
   if (with_prefix)
-    return sink.write_str(prefix);
+    return detail::put_str(sink, prefix);
   return Ok();
 }
 
@@ -171,10 +237,10 @@ Result Formatter::pad_integral(bool is_nonnegative, Str prefix, Str digits) {
     return pad_integral_padded(sign, prefix, with_prefix, digits,
                                static_cast<u16>(opts.width - total));
   if (sign != NO_SIGN)
-    VELK_TRY(buf.write_char(sign));
+    VELK_TRY(detail::put_char(buf, sign));
   if (with_prefix)
-    VELK_TRY(buf.write_str(prefix));
-  return buf.write_str(digits);
+    VELK_TRY(detail::put_str(buf, prefix));
+  return detail::put_str(buf, digits);
 }
 
 Result Formatter::pad_integral_padded(Char sign, Str prefix, bool with_prefix,
@@ -184,7 +250,7 @@ Result Formatter::pad_integral_padded(Char sign, Str prefix, bool with_prefix,
     opts.flags = (opts.flags & KEPT_FOR_ZERO_PAD) | ZERO_PAD_FLAGS;
     VELK_TRY(write_sign_and_prefix(buf, sign, prefix, with_prefix));
     VELK_TRY(write_fill(padding));
-    VELK_TRY(buf.write_str(digits));
+    VELK_TRY(detail::put_str(buf, digits));
     opts = saved;
     return Ok();
   }
@@ -192,7 +258,7 @@ Result Formatter::pad_integral_padded(Char sign, Str prefix, bool with_prefix,
   u16 before = padding_before(padding, Alignment::Right);
   VELK_TRY(write_fill(before));
   VELK_TRY(write_sign_and_prefix(buf, sign, prefix, with_prefix));
-  VELK_TRY(buf.write_str(digits));
+  VELK_TRY(detail::put_str(buf, digits));
   return write_fill(static_cast<u16>(padding - before));
 }
 
@@ -204,7 +270,7 @@ Result Formatter::pad_formatted_parts(const FormattedParts &parts) {
   FormattedParts rest = parts;
   usize width = opts.width;
   if (sign_aware_zero_pad()) {
-    VELK_TRY(buf.write_str(rest.sign));
+    VELK_TRY(detail::put_str(buf, rest.sign));
     width = width > rest.sign.len() ? width - rest.sign.len() : 0;
     rest.sign = Str();
     opts.flags = (opts.flags & KEPT_FOR_ZERO_PAD) | ZERO_PAD_FLAGS;
@@ -276,18 +342,32 @@ static usize render_parts(u8 *out, const FormattedParts &parts) {
 
 Result Formatter::write_formatted_parts(Write sink,
                                         const FormattedParts &parts) {
-  if (sink.vtable == &COLLECTING_VTABLE && parts.len() <= WHOLE_RENDERING)
+  if (sink.vtable == &SPARE_VTABLE) {
+    // Rendered in place when all of it fits: every part would have fitted
+    // in its turn, so the sink could not have seen a call. Otherwise part
+    // by part, each in place or to the sink as below.
+    Spare &spare = *static_cast<Spare *>(sink.self);
+    usize n = parts.len();
+    if (n < spare.room) {
+      render_parts(spare.pos, parts);
+      spare.pos += n;
+      spare.room -= n;
+      return Ok();
+    }
+  } else if (sink.vtable == &COLLECTING_VTABLE &&
+             parts.len() <= WHOLE_RENDERING) {
     return write_whole(sink, parts);
+  }
   if (!parts.sign.is_empty())
-    VELK_TRY(sink.write_str(parts.sign));
+    VELK_TRY(detail::put_str(sink, parts.sign));
   for (const FormatPart &part : parts.parts) {
     switch (part.tag) {
     case FormatPartTag::Zero: {
       usize n = part.zeros;
       for (; n > ZERO_CHUNK; n -= ZERO_CHUNK)
-        VELK_TRY(sink.write_str(Str(ZEROES, ZERO_CHUNK)));
+        VELK_TRY(detail::put_str(sink, Str(ZEROES, ZERO_CHUNK)));
       if (n > 0)
-        VELK_TRY(sink.write_str(Str(ZEROES, n)));
+        VELK_TRY(detail::put_str(sink, Str(ZEROES, n)));
       break;
     }
     case FormatPartTag::Num: {
@@ -298,12 +378,13 @@ Result Formatter::write_formatted_parts(Write sink,
         digits[i - 1] = static_cast<char>('0' + v % 10);
         v = static_cast<u16>(v / 10);
       }
+      // Through the table: the in-place copy is sized for longer texts.
       VELK_TRY(sink.write_str(Str(digits, len)));
       break;
     }
     case FormatPartTag::Copy:
-      VELK_TRY(sink.write_str(Str::from_utf8_unchecked(
-          Slice<const u8>(part.copy.ptr, part.copy.len))));
+      VELK_TRY(detail::put_str(sink, Str::from_utf8_unchecked(Slice<const u8>(
+                                         part.copy.ptr, part.copy.len))));
       break;
     }
   }

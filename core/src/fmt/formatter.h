@@ -29,6 +29,15 @@
 // `Write` borrowed with `Write::from` keeps one `write_char` per fill
 // character and one call per part; `Write::collecting` wraps it to batch.
 //
+// A sink with a buffer of its own can instead lend the engine its free
+// room (`Spare`, through `Write::collecting(spare)`): every text that fits
+// is copied there in place, fill characters and a float's whole rendering
+// included, and only what does not fit reaches the sink, as the very
+// write_str or write_char call it would have received otherwise. The sink
+// thus ends in the state the plain calls would have left it in, its growth
+// and flushes included, with one call into it per overflow instead of one
+// per piece.
+//
 // `args` normally comes from a format string checked at compile time:
 // `velk::write<"x = {:>8}">(out, x)` (core/src/fmt/format_args.h).
 #pragma once
@@ -61,6 +70,8 @@ static_assert(offsetof(WriteVTable, write_str) == 0);
 static_assert(offsetof(WriteVTable, write_char) == sizeof(void *));
 static_assert(offsetof(WriteVTable, write_fmt) == 2 * sizeof(void *));
 
+struct Spare;
+
 // A borrowed sink: an object and its operation table. Copying a `Write`
 // copies the reference, not the sink.
 struct Write {
@@ -78,6 +89,11 @@ struct Write {
   // Only for a sink that cannot tell how its bytes were split. Borrows
   // `inner`, which must outlive the result.
   [[nodiscard]] static Write collecting(Write &inner);
+
+  // A sink that writes into the room `spare` lends and sends the rest to
+  // `spare.overflow` (see `Spare`). Borrows `spare`, which must outlive the
+  // result.
+  [[nodiscard]] static Write collecting(Spare &spare);
 
   Result write_str(Str s) const { return vtable->write_str(self, s); }
   Result write_char(Char c) const { return vtable->write_char(self, c); }
@@ -102,6 +118,33 @@ VELK_EXPORT extern const WriteVTable COLLECTING_VTABLE;
 
 inline Write Write::collecting(Write &inner) {
   return Write{static_cast<void *>(&inner), &COLLECTING_VTABLE};
+}
+
+// The free room of a sink's own buffer, lent to the engine: a text of n
+// bytes with n < `room` is copied to `pos`, and `pos` and `room` move on by
+// n; any other text goes to `overflow` with the call the sink would have
+// received without the loan (write_str or write_char; fill characters one
+// write_char each, a float part by part). `room` is one more than the
+// longest text that fits, so that a sink that takes a text in place only
+// while it is strictly shorter than its free space can lend exactly that.
+//
+// Before `overflow` acts it takes back the bytes written at `pos` (its own
+// length does not count them yet), and before it returns it lends its room
+// again: `pos` and `room` for its buffer as it is then. After the rendering
+// the sink takes back what is left. Only the sink that lent the room may
+// change that buffer meanwhile.
+struct Spare {
+  u8 *pos;
+  usize room;
+  Write overflow;
+};
+
+// The table of `Write::collecting(Spare&)`, whose `self` is the `Spare`,
+// recognised by its address as COLLECTING_VTABLE is.
+VELK_EXPORT extern const WriteVTable SPARE_VTABLE;
+
+inline Write Write::collecting(Spare &spare) {
+  return Write{static_cast<void *>(&spare), &SPARE_VTABLE};
 }
 
 // The default `write_char`: encodes c as UTF-8 and writes it with
@@ -532,10 +575,12 @@ private:
   friend struct FormatterLayout;
 
   // `count` fill characters: one write_char each, or runs through
-  // write_str for a collecting sink (`Write::collecting`).
+  // write_str for a collecting sink (`Write::collecting`), or in place in
+  // a sink's spare room.
   Result write_fill(u16 count);
-  // write_fill for such a sink.
+  // write_fill for such sinks.
   [[gnu::noinline]] Result write_fill_runs(u16 count);
+  [[gnu::noinline]] Result write_fill_spare(u16 count);
   // pad_integral once `padding` (> 0) fill or zero characters are needed;
   // `sign` is 0 for none. Out of line to keep the unpadded path short.
   [[gnu::noinline]] Result pad_integral_padded(Char sign, Str prefix,

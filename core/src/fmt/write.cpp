@@ -1,6 +1,8 @@
 // `core::fmt::write`: the walk over pieces, placeholders and arguments.
 #include "core/src/fmt/formatter.h"
 
+#include "core/src/fmt/spare_put.h"
+
 namespace velk::core::fmt {
 
 // The producer guarantees the placeholder positions and count indices, so
@@ -20,13 +22,14 @@ static u16 resolve_count(const rt::Count &c, Slice<const rt::Argument> args) {
 // The piece before argument or placeholder i. A list with fewer pieces than
 // that breaks the producer's promise; the missing pieces count as empty
 // rather than being read past the end.
-static Result write_piece(Write sink, Slice<const Str> pieces, usize i) {
+[[gnu::always_inline]] static inline Result
+write_piece(Write sink, Slice<const Str> pieces, usize i) {
   if (i >= pieces.len())
     return Ok();
   Str piece = pieces.get_unchecked(i);
   if (piece.is_empty())
     return Ok();
-  return sink.write_str(piece);
+  return detail::put_str(sink, piece);
 }
 
 Result write(Write sink, const Arguments &args) {
@@ -50,7 +53,7 @@ Result write(Write sink, const Arguments &args) {
     }
   }
   if (args.pieces.len() > done)
-    VELK_TRY(sink.write_str(args.pieces.get_unchecked(done)));
+    VELK_TRY(detail::put_str(sink, args.pieces.get_unchecked(done)));
   return Ok();
 }
 

@@ -243,6 +243,53 @@ TEST(Format, GrowsLikeTheStringSink) {
   expect_grown_like_the_sink<"0123456789abcdefgh {} {}">(longer, -1);
 }
 
+struct Record {
+  int id;
+  double score;
+  Str name;
+};
+
+} // namespace
+
+template <> struct velk::core::fmt::Debug<Record> {
+  static Result fmt(const Record &r, Formatter &f) {
+    return f.debug_struct("Record")
+        .field("id", r.id)
+        .field("score", r.score)
+        .field("name", r.name)
+        .finish();
+  }
+};
+
+namespace {
+
+// format collects in place what fits in the room it lends; against the
+// string sink, which takes every call, the text and the capacity are the
+// same for padding in one- to four-byte fill characters, zero padding,
+// floats in every form, and pretty debug output, on either side of the
+// stack the short renderings are collected in.
+TEST(Format, CollectingGrowsLikeTheStringSink) {
+  const std::string long_text(140, 'y');
+  const Str longer(long_text.data(), long_text.size());
+  const Record r{7, -0.25, "seven"};
+  expect_grown_like_the_sink<"{:>24}|{:<10}|{}">(Str("formatter"),
+                                                 Str("engine"), 3);
+  expect_grown_like_the_sink<
+      "{:*^50}|{:\u00e9>40}|{:\u2192<30}|{:\U0001F600^9}">(Str("mid"), 42, true,
+                                                           false);
+  expect_grown_like_the_sink<"{:>130}|{:<3}">(Str("wide"), 1);
+  expect_grown_like_the_sink<"{}{:=>20}">(longer, -5);
+  expect_grown_like_the_sink<"{:+08}|{:#018x}|{:08.3}">(-42, 255u, -1.5);
+  expect_grown_like_the_sink<"{} {:?} {:e} {:E}">(0.1, 1e16, 1234.5, 1e-7);
+  expect_grown_like_the_sink<"{:.6} {:>14.6} {:<14.2e}|">(3.14159265, 2.5e10,
+                                                          -0.000123);
+  expect_grown_like_the_sink<"{}">(1.7976931348623157e308);
+  expect_grown_like_the_sink<"{:.80}">(1e-70);
+  expect_grown_like_the_sink<"{:?}">(r);
+  expect_grown_like_the_sink<"{:#?}">(r);
+  expect_grown_like_the_sink<"{:>30?}|{:#?}">(Str("quoted \"text\""), r);
+}
+
 fmt::Result writes_nothing(const void *, fmt::Formatter &) {
   return velk::Ok();
 }

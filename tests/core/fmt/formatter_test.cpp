@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,139 @@ TEST(FormatterPad, UndeclaredSinkWithoutWriteCharGetsOneWritePerFill) {
   ASSERT_TRUE(f.pad("ab").is_ok());
   const std::string arrow = utf8_of(U'\u2192');
   EXPECT_EQ(sink.calls, (std::vector<std::string>{arrow, "ab", arrow, arrow}));
+}
+
+// A sink with a buffer of `cap` bytes that takes a text in place while it
+// is shorter than the free space and otherwise records the call, moves the
+// buffer out and then buffers the text (or moves it out too when it is at
+// least `cap` long), the way a buffered writer flushes. Rendered once with
+// every call made on it (`Write::from`) and once lending its free space
+// (`Write::collecting(Spare&)`), it must end with the same recorded calls,
+// the same text moved out and the same text buffered.
+struct BufferModel {
+  size_t cap;
+  std::string buffered;
+  std::string moved_out;
+  std::vector<std::string> slow;
+
+  void slow_path(const std::string &tag, const std::string &text) {
+    slow.push_back(tag + text);
+    moved_out += buffered;
+    buffered.clear();
+    if (text.size() < cap)
+      buffered = text;
+    else
+      moved_out += text;
+  }
+  fmt::Result write_str(Str s) {
+    std::string text(s.as_ptr(), s.len());
+    if (text.size() < cap - buffered.size())
+      buffered += text;
+    else
+      slow_path("s:", text);
+    return velk::Ok();
+  }
+  fmt::Result write_char(Char c) {
+    std::string text = utf8_of(c);
+    if (text.size() < cap - buffered.size())
+      buffered += text;
+    else
+      slow_path("c:", text);
+    return velk::Ok();
+  }
+};
+
+// The same buffer, lent to the engine.
+struct LendingBuffer {
+  explicit LendingBuffer(size_t capacity)
+      : model{capacity, {}, {}, {}}, spare{bytes, 0, fmt::Write::from(*this)} {
+    lend();
+  }
+  LendingBuffer(const LendingBuffer &) = delete;
+
+  fmt::Result write_str(Str s) {
+    take_back();
+    fmt::Result r = model.write_str(s);
+    lend();
+    return r;
+  }
+  fmt::Result write_char(Char c) {
+    take_back();
+    fmt::Result r = model.write_char(c);
+    lend();
+    return r;
+  }
+  void lend() {
+    std::memcpy(bytes, model.buffered.data(), model.buffered.size());
+    spare.pos = bytes + model.buffered.size();
+    spare.room = model.cap - model.buffered.size();
+  }
+  void take_back() {
+    model.buffered.assign(reinterpret_cast<const char *>(bytes),
+                          static_cast<size_t>(spare.pos - bytes));
+  }
+
+  BufferModel model;
+  velk::u8 bytes[1024];
+  fmt::Spare spare;
+};
+
+struct Point {
+  int x;
+  double y;
+};
+
+} // namespace
+
+template <> struct velk::core::fmt::Debug<Point> {
+  static Result fmt(const Point &p, Formatter &f) {
+    return f.debug_struct("Point").field("x", p.x).field("y", p.y).finish();
+  }
+};
+
+namespace {
+
+template <fmt::FormatString S, class... A>
+void expect_lending_like_every_call(size_t cap, const A &...args) {
+  SCOPED_TRACE(testing::Message() << S.text << " into " << cap << " bytes");
+  BufferModel plain{cap, {}, {}, {}};
+  ASSERT_TRUE(velk::write<S>(fmt::Write::from(plain), args...).is_ok());
+  LendingBuffer lent(cap);
+  ASSERT_TRUE(
+      velk::write<S>(fmt::Write::collecting(lent.spare), args...).is_ok());
+  lent.take_back();
+  EXPECT_EQ(lent.model.slow, plain.slow);
+  EXPECT_EQ(lent.model.moved_out, plain.moved_out);
+  EXPECT_EQ(lent.model.buffered, plain.buffered);
+}
+
+TEST(FormatterSpare, LentRoomEndsAsEveryCallWould) {
+  const Point p{-3, 2.5};
+  for (size_t cap : {size_t{1}, size_t{2}, size_t{5}, size_t{8}, size_t{13},
+                     size_t{64}, size_t{1000}}) {
+    expect_lending_like_every_call<"{:>24}|{:<10}|{}">(cap, Str("formatter"),
+                                                       Str("engine"), 7);
+    expect_lending_like_every_call<"[{:*^9}] [{:\u00e9>7}] [{:\U0001F600<5}]">(
+        cap, Str("ab"), 42, Char(U'x'));
+    expect_lending_like_every_call<"{:+08} {:#010x} {:^7}">(cap, -42, 255u,
+                                                            true);
+    expect_lending_like_every_call<"{} {:?} {:.3} {:>12.2} {:e} {:.0e}">(
+        cap, 0.1, 1e16, -2.5, 1234.5678, 1234.5, 5e-7);
+    expect_lending_like_every_call<"{:010.3} {:<9?} {:+}">(cap, -1.5, 1.0, 0.0);
+    expect_lending_like_every_call<"{:.70} {:e}">(cap, 1e-60, 1e300);
+    expect_lending_like_every_call<"{:?}\n{:#?}">(cap, p, p);
+  }
+}
+
+// What a user's sink sees is untouched by the library's collecting sinks:
+// through velk::write it still gets one write_char per fill character and a
+// float part by part.
+TEST(FormatterSpare, UserSinkStillSeesEveryCall) {
+  RecordingSink sink;
+  ASSERT_TRUE(velk::write<"{:*>6.2}|{:-<4}">(sink, 1.5, Str("ab")).is_ok());
+  EXPECT_EQ(sink.calls,
+            (std::vector<std::string>{"c:*", "c:*", "s:1", "s:.", "s:50", "s:|",
+                                      "s:ab", "c:-", "c:-"}));
 }
 
 TEST(FormatterPad, Width65535IsAccepted) {

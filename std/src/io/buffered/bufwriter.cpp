@@ -85,36 +85,66 @@ Result<Unit> RawBufWriter::write_all_cold(DynWrite inner,
   return call_inner([&] { return inner.write_all(data); });
 }
 
-namespace {
-// The formatting engine's sink for write_fmt_buffered. A piece that fits in
-// the spare capacity is copied in place; any other takes write_all's slow
-// path, so the inner writer sees the same calls as through write_all. The
-// latest failure is kept and reported to the engine as a formatting error.
-struct FmtSink {
-  RawBufWriter &w;
-  DynWrite inner;
-  Option<Error> error;
+// The spare capacity lent to the formatting engine by write_fmt_buffered.
+// The engine copies in place a text shorter than the spare capacity, as
+// write_all's fast path would; any other reaches write_str here, which is
+// write_all's slow path, so the inner writer sees the same calls as through
+// write_all. The latest failure is kept and reported to the engine as a
+// formatting error. The bytes the engine wrote are taken into the buffer
+// before every call into the inner writer and when the formatting ends,
+// however it ends.
+class RawBufWriter::FmtSpare {
+public:
+  FmtSpare(RawBufWriter &writer, DynWrite inner_writer)
+      : w(writer),
+        inner(inner_writer), spare{nullptr, 0, core::fmt::Write::from(*this)} {
+    lend();
+  }
+  FmtSpare(const FmtSpare &) = delete;
+  FmtSpare &operator=(const FmtSpare &) = delete;
+  ~FmtSpare() {
+    if (lent)
+      take_back();
+  }
+
+  [[nodiscard]] core::fmt::Write sink() {
+    return core::fmt::Write::collecting(spare);
+  }
 
   core::fmt::Result write_str(Str s) {
-    const Slice<const u8> bytes = s.as_bytes();
-    if (VELK_LIKELY(bytes.len() < w.spare_capacity())) {
-      w.append_unchecked(bytes);
-      return Ok();
-    }
-    Result<Unit> r = w.write_all_cold(inner, bytes);
+    take_back();
+    Result<Unit> r = w.write_all_cold(inner, s.as_bytes());
+    lend();
     if (r.is_ok())
       return Ok();
     error = Some(static_cast<Result<Unit> &&>(r).take_error());
     return core::fmt::Result(Err(core::fmt::Error{}));
   }
+
+  Option<Error> error;
+
+private:
+  void lend() {
+    spare.pos = w.buf.as_mut_ptr() + w.buf.len();
+    spare.room = w.spare_capacity();
+    lent = true;
+  }
+  void take_back() {
+    w.buf.set_len(static_cast<usize>(spare.pos - w.buf.as_mut_ptr()));
+    lent = false;
+  }
+
+  RawBufWriter &w;
+  DynWrite inner;
+  core::fmt::Spare spare;
+  bool lent = false;
 };
-} // namespace
 
 Result<Unit>
 RawBufWriter::write_fmt_buffered(DynWrite inner,
                                  const core::fmt::Arguments &args) {
-  FmtSink out{*this, inner, None};
-  core::fmt::Result r = core::fmt::write(core::fmt::Write::from(out), args);
+  FmtSpare out(*this, inner);
+  core::fmt::Result r = core::fmt::write(out.sink(), args);
   if (r.is_ok())
     return Ok();
   if (out.error.is_some())

@@ -84,9 +84,9 @@ public:
   [[nodiscard]] VELK_EXPORT Result<usize>
   write_vectored(DynWrite inner, Slice<const IoSlice> bufs);
   // Formatted text with the same outcome as the protocol's write_fmt over
-  // this writer's write_all (the writer's own error is kept), but each
-  // piece that fits is appended here rather than through the type-erased
-  // writer.
+  // this writer's write_all (the writer's own error is kept): the spare
+  // capacity is lent to the formatting engine, which copies into it what
+  // fits, and only the rest takes write_all's slow path.
   [[nodiscard]] VELK_EXPORT Result<Unit>
   write_fmt_buffered(DynWrite inner, const core::fmt::Arguments &args);
 
@@ -142,6 +142,7 @@ protected:
 
 private:
   friend class LineWriterShim;
+  class FmtSpare;
 
   // Capacity fixed at creation; its length is the number of buffered
   // bytes.

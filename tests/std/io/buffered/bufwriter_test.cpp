@@ -19,6 +19,21 @@ template <> struct velk::core::fmt::Display<FailsToFormat> {
   }
 };
 
+struct Sample {
+  int id;
+  double ratio;
+};
+
+template <> struct velk::core::fmt::Debug<Sample> {
+  static velk::core::fmt::Result fmt(const Sample &v,
+                                     velk::core::fmt::Formatter &f) {
+    return f.debug_struct("Sample")
+        .field("id", v.id)
+        .field("ratio", v.ratio)
+        .finish();
+  }
+};
+
 namespace {
 
 using namespace io_script;
@@ -325,6 +340,27 @@ TEST(BufWriter, FormattedWritesMatchTheGenericPath) {
     EXPECT_EQ(o.ok, true);
     EXPECT_EQ(o.writes, (std::vector<std::string>{"", "p", "p", "abc-"}));
     EXPECT_EQ(o.buffered, "de");
+  }
+}
+
+// Fill characters, a float's parts and the pieces of a pretty debug form
+// are copied into the buffer where they fit; where they do not, the inner
+// writer must see the flushes and bypasses of one write_all per fill
+// character and per part, at every buffer size around the lengths involved.
+TEST(BufWriter, FormattedPaddingFloatsAndDebugFormsMatchTheGenericPath) {
+  const std::vector<Event> takes_all;
+  const std::vector<Event> short_writes = {{.max = 3}, {.max = 5}, {.max = 2}};
+  for (usize capacity : {usize{1}, usize{3}, usize{4}, usize{7}, usize{12},
+                         usize{25}, usize{64}}) {
+    for (const std::vector<Event> *script : {&takes_all, &short_writes}) {
+      SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+      (void)expect_same_as_generic<"[{:*^9}][{:\u00e9>6}][{:\U0001F600<4}]">(
+          capacity, *script, "ab", 42, true);
+      (void)expect_same_as_generic<"{:>12.3}|{:<10e}|{:+09.2}|{}">(
+          capacity, *script, 3.14159, 1234.5, -2.5, 1e21);
+      (void)expect_same_as_generic<"{:?}\n{:#?}\n">(
+          capacity, *script, Sample{3, 0.5}, Sample{-1, 1e-9});
+    }
   }
 }
 
