@@ -1,7 +1,8 @@
 // The engine's own writes into a sink: in place when the sink lent room
-// that the text fits in, else the sink's call. For the padding operations
-// and the walk of `core::fmt::write`, which would otherwise reach the lent
-// room through one more indirect call per piece.
+// that the text fits in, else the sink's call (for a collecting wrapper the
+// call of the sink it wraps). For the padding operations and the walk of
+// `core::fmt::write`, which would otherwise reach the lent room, or the
+// wrapped sink, through one more indirect call per piece.
 #pragma once
 
 #include "core/src/char/char.h"
@@ -31,6 +32,9 @@ namespace velk::core::fmt::detail {
     }
     return spare.overflow.write_str(s);
   }
+  // A collecting wrapper would only forward the call.
+  if (sink.vtable == &COLLECTING_VTABLE)
+    return static_cast<const Write *>(sink.self)->write_str(s);
   return sink.write_str(s);
 }
 
@@ -41,11 +45,16 @@ namespace velk::core::fmt::detail {
     u8 utf8[4];
     usize n = char_::encode_utf8(c, utf8);
     if (VELK_LIKELY(n < spare.room)) {
-      put_in_place(spare, utf8, n);
+      for (usize i = 0; i < n; ++i)
+        spare.pos[i] = utf8[i];
+      spare.pos += n;
+      spare.room -= n;
       return Ok();
     }
     return spare.overflow.write_char(c);
   }
+  if (sink.vtable == &COLLECTING_VTABLE)
+    return static_cast<const Write *>(sink.self)->write_char(c);
   return sink.write_char(c);
 }
 
