@@ -37,7 +37,46 @@ private:
 };
 } // namespace
 
+core::fmt::Spare *RawBufWriter::settle_loan() {
+  core::fmt::Spare *spare = loan;
+  if (spare != nullptr) {
+    buf.set_len(lent_len());
+    loan = nullptr;
+  }
+  return spare;
+}
+
+void RawBufWriter::lend(core::fmt::Spare &spare) {
+  const usize len = buf.len();
+  spare.pos = buf.as_mut_ptr() + len;
+  spare.room = buf.capacity() - len;
+  // A full length keeps the fast paths out of the lent room.
+  buf.set_len(buf.capacity());
+  loan = &spare;
+}
+
+// Every operation that reaches past the fast paths holds one: the loan in
+// force, if any, is settled for the operation and renewed from the buffer
+// as the operation leaves it, however it ends (a panic of the inner writer
+// included, for a formatting implementation that catches it and goes on).
+class RawBufWriter::LoanPause {
+public:
+  explicit LoanPause(RawBufWriter &writer)
+      : w(writer), spare(writer.settle_loan()) {}
+  LoanPause(const LoanPause &) = delete;
+  LoanPause &operator=(const LoanPause &) = delete;
+  ~LoanPause() {
+    if (spare != nullptr)
+      w.lend(*spare);
+  }
+
+private:
+  RawBufWriter &w;
+  core::fmt::Spare *spare;
+};
+
 usize RawBufWriter::write_to_buf(Slice<const u8> data) {
+  LoanPause pause(*this);
   const usize spare = spare_capacity();
   const usize n = data.len() < spare ? data.len() : spare;
   append_unchecked(data.to(n));
@@ -45,6 +84,7 @@ usize RawBufWriter::write_to_buf(Slice<const u8> data) {
 }
 
 Result<Unit> RawBufWriter::flush_buf(DynWrite inner) {
+  LoanPause pause(*this);
   BufGuard guard(buf);
   while (!guard.done()) {
     Result<usize> r =
@@ -65,6 +105,7 @@ Result<Unit> RawBufWriter::flush_buf(DynWrite inner) {
 }
 
 Result<usize> RawBufWriter::write_cold(DynWrite inner, Slice<const u8> data) {
+  LoanPause pause(*this);
   if (data.len() > spare_capacity())
     VELK_TRY(flush_buf(inner));
   if (data.len() < capacity()) {
@@ -76,6 +117,7 @@ Result<usize> RawBufWriter::write_cold(DynWrite inner, Slice<const u8> data) {
 
 Result<Unit> RawBufWriter::write_all_cold(DynWrite inner,
                                           Slice<const u8> data) {
+  LoanPause pause(*this);
   if (data.len() > spare_capacity())
     VELK_TRY(flush_buf(inner));
   if (data.len() < capacity()) {
@@ -90,21 +132,26 @@ Result<Unit> RawBufWriter::write_all_cold(DynWrite inner,
 // write_all's fast path would; any other reaches write_str here, which is
 // write_all's slow path, so the inner writer sees the same calls as through
 // write_all. The latest failure is kept and reported to the engine as a
-// formatting error. The bytes the engine wrote are taken into the buffer
-// before every call into the inner writer and when the formatting ends,
-// however it ends.
+// formatting error. The slow path takes the engine's bytes into the buffer
+// before it calls the inner writer, as does the end of the formatting,
+// however it ends. A formatted write nested in this one (a formatting
+// implementation writing into the same writer) settles this loan, lends
+// the room itself, and at its end lends it back to this one.
 class RawBufWriter::FmtSpare {
 public:
   FmtSpare(RawBufWriter &writer, DynWrite inner_writer)
-      : w(writer),
-        inner(inner_writer), spare{nullptr, 0, core::fmt::Write::from(*this)} {
-    lend();
+      : w(writer), inner(inner_writer),
+        outer(writer.settle_loan()), spare{nullptr, 0,
+                                           core::fmt::Write::from(*this)} {
+    w.lend(spare);
   }
   FmtSpare(const FmtSpare &) = delete;
   FmtSpare &operator=(const FmtSpare &) = delete;
   ~FmtSpare() {
-    if (lent)
-      take_back();
+    // Loans end in the order they began, so the one in force is this one.
+    (void)w.settle_loan();
+    if (outer != nullptr)
+      w.lend(*outer);
   }
 
   [[nodiscard]] core::fmt::Write sink() {
@@ -112,9 +159,7 @@ public:
   }
 
   core::fmt::Result write_str(Str s) {
-    take_back();
     Result<Unit> r = w.write_all_cold(inner, s.as_bytes());
-    lend();
     if (r.is_ok())
       return Ok();
     error = Some(static_cast<Result<Unit> &&>(r).take_error());
@@ -124,20 +169,11 @@ public:
   Option<Error> error;
 
 private:
-  void lend() {
-    spare.pos = w.buf.as_mut_ptr() + w.buf.len();
-    spare.room = w.spare_capacity();
-    lent = true;
-  }
-  void take_back() {
-    w.buf.set_len(static_cast<usize>(spare.pos - w.buf.as_mut_ptr()));
-    lent = false;
-  }
-
   RawBufWriter &w;
   DynWrite inner;
+  // The loan of the formatted write this one is nested in, if any.
+  core::fmt::Spare *outer;
   core::fmt::Spare spare;
-  bool lent = false;
 };
 
 Result<Unit>
@@ -160,6 +196,7 @@ static usize saturating_add(usize a, usize b) {
 
 Result<usize> RawBufWriter::write_vectored(DynWrite inner,
                                            Slice<const IoSlice> bufs) {
+  LoanPause pause(*this);
   if (inner.is_write_vectored()) {
     usize total = 0;
     for (const IoSlice &b : bufs) {

@@ -53,14 +53,21 @@ class RawBufWriter {
 
 public:
   RawBufWriter(RawBufWriter &&other) noexcept
-      : buf(static_cast<ByteVec &&>(other.buf)), panicked(other.panicked) {}
+      : buf(static_cast<ByteVec &&>(other.buf)), panicked(other.panicked),
+        loan(nullptr) {}
   RawBufWriter(const RawBufWriter &) = delete;
   RawBufWriter &operator=(const RawBufWriter &) = delete;
 
-  [[nodiscard]] Slice<const u8> buffer() const { return buf.as_slice(); }
+  [[nodiscard]] Slice<const u8> buffer() const {
+    if (VELK_UNLIKELY(loan != nullptr))
+      return buf.as_slice().to(lent_len());
+    return buf.as_slice();
+  }
   [[nodiscard]] usize capacity() const { return buf.capacity(); }
   [[nodiscard]] usize spare_capacity() const {
-    return buf.capacity() - buf.len();
+    if (VELK_UNLIKELY(loan != nullptr))
+      return loan->room;
+    return fast_room();
   }
   [[nodiscard]] bool is_panicked() const { return panicked; }
 
@@ -90,7 +97,7 @@ public:
   [[nodiscard]] VELK_EXPORT Result<Unit>
   write_fmt_buffered(DynWrite inner, const core::fmt::Arguments &args);
 
-  // Fast path: appends `data`, which fits in the spare capacity.
+  // Fast path: appends `data`, which is shorter than fast_room().
   void append_unchecked(Slice<const u8> data) {
     const usize len = buf.len();
     __builtin_memcpy(buf.as_mut_ptr() + len, data.as_ptr(), data.len());
@@ -103,7 +110,7 @@ public:
   // nothing happens. Meant for the short pieces of formatted text.
   [[nodiscard]] bool try_append_partial_line(Slice<const u8> data) {
     const usize len = buf.len();
-    if (data.len() >= spare_capacity() || data.len() > SHORT_PIECE)
+    if (data.len() >= fast_room() || data.len() > SHORT_PIECE)
       return false;
     if (len != 0 && buf.as_ptr()[len - 1] == '\n')
       return false;
@@ -124,8 +131,15 @@ public:
 
 protected:
   explicit RawBufWriter(usize capacity)
-      : buf(ByteVec::with_capacity(capacity)), panicked(false) {}
+      : buf(ByteVec::with_capacity(capacity)), panicked(false), loan(nullptr) {}
   ~RawBufWriter() = default;
+
+  // The room the fast paths append into: the spare capacity, or 0 while
+  // it is lent to the formatting engine, so that a write made meanwhile
+  // (by a formatting implementation writing into this same writer) takes a
+  // slow path, which takes the engine's bytes back first and lends the
+  // room again after.
+  [[nodiscard]] usize fast_room() const { return buf.capacity() - buf.len(); }
 
   // Takes the bytes out (for into_parts).
   ByteVec take_buf() {
@@ -143,12 +157,30 @@ protected:
 private:
   friend class LineWriterShim;
   class FmtSpare;
+  class LoanPause;
+
+  // The bytes buffered while the room is lent: those before the loan and
+  // those the engine has put since.
+  [[nodiscard]] usize lent_len() const {
+    return static_cast<usize>(loan->pos - buf.as_ptr());
+  }
+  // Ends the loan, if any, taking the engine's bytes into the length;
+  // returns the room's record, to lend again.
+  core::fmt::Spare *settle_loan();
+  // Lends the spare capacity through `spare`.
+  void lend(core::fmt::Spare &spare);
 
   // Capacity fixed at creation; its length is the number of buffered
-  // bytes.
+  // bytes, or the whole capacity while the spare capacity is lent.
   ByteVec buf;
   // True only while a call into the inner writer is in progress.
   bool panicked;
+  // The record of the room lent to a formatted write in progress; null
+  // when none is. A write into this writer nested in the formatting (or a
+  // nested formatted write, which lends the room in turn) settles it first
+  // and lends the room again when it ends, so that the bytes stay in call
+  // order and the engine's position follows the buffer.
+  core::fmt::Spare *loan;
 };
 
 template <IsWrite W> class BufWriter;
@@ -190,14 +222,14 @@ public:
   }
 
   [[nodiscard]] Result<usize> write(Slice<const u8> data) {
-    if (VELK_LIKELY(data.len() < spare_capacity())) {
+    if (VELK_LIKELY(data.len() < fast_room())) {
       append_unchecked(data);
       return Ok(data.len());
     }
     return write_cold(DynWrite::from(inner), data);
   }
   [[nodiscard]] Result<Unit> write_all(Slice<const u8> data) {
-    if (VELK_LIKELY(data.len() < spare_capacity())) {
+    if (VELK_LIKELY(data.len() < fast_room())) {
       append_unchecked(data);
       return Ok();
     }

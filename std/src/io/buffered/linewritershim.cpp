@@ -12,7 +12,7 @@ static constexpr u8 NEWLINE = '\n';
 static constexpr usize MAX_IOV = 1024;
 
 Result<usize> LineWriterShim::buffered_write(Slice<const u8> data) {
-  if (data.len() < buffer.spare_capacity()) {
+  if (data.len() < buffer.fast_room()) {
     buffer.append_unchecked(data);
     return Ok(data.len());
   }
@@ -20,7 +20,7 @@ Result<usize> LineWriterShim::buffered_write(Slice<const u8> data) {
 }
 
 Result<Unit> LineWriterShim::buffered_write_all(Slice<const u8> data) {
-  if (data.len() < buffer.spare_capacity()) {
+  if (data.len() < buffer.fast_room()) {
     buffer.append_unchecked(data);
     return Ok();
   }
