@@ -23,6 +23,7 @@
 
 #include "core/src/panicking.h"
 #include "std/src/io/protocols.h"
+#include "tests/support/byte_text.h"
 
 namespace io_script {
 
@@ -63,11 +64,9 @@ private:
   std::deque<Event> events;
 };
 
+using velk_test::bytes_of;
 inline std::string to_string(Slice<const u8> s) {
-  return std::string(reinterpret_cast<const char *>(s.as_ptr()), s.len());
-}
-inline Slice<const u8> bytes_of(const std::string &s) {
-  return Slice<const u8>(reinterpret_cast<const u8 *>(s.data()), s.size());
+  return velk_test::text_of(s);
 }
 
 // Reads `data`, one event per call; when the events run out every call

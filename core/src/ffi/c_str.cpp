@@ -11,8 +11,6 @@ namespace velk::core::ffi::c_str {
 
 namespace {
 constexpr usize WORD = sizeof(u64);
-constexpr u64 LO = 0x0101010101010101ull;
-constexpr u64 HI = 0x8080808080808080ull;
 } // namespace
 
 Option<usize> detail::find_nul(Slice<const u8> bytes) {
@@ -37,7 +35,7 @@ Option<usize> detail::find_nul(Slice<const u8> bytes) {
   for (;;) {
     u64 w;
     __builtin_memcpy(&w, s + i, WORD);
-    if (((w - LO) & ~w & HI) != 0)
+    if (slice::memchr::contains_zero_byte(w))
       break;
     i += WORD;
   }

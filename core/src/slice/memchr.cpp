@@ -16,11 +16,7 @@ namespace velk::core::slice::memchr {
 
 namespace {
 constexpr usize WORD = sizeof(usize);
-constexpr u64 LO = 0x0101010101010101ull;
-constexpr u64 HI = 0x8080808080808080ull;
 } // namespace
-
-static bool contains_zero_byte(u64 v) { return ((v - LO) & ~v & HI) != 0; }
 
 static u64 load_word(const u8 *p) {
   u64 w;
@@ -57,7 +53,7 @@ Option<usize> memchr_words(u8 x, Slice<const u8> text) {
       if (p[i] == x)
         return Some(i);
   }
-  const u64 repeated = LO * x;
+  const u64 repeated = REPEATED_BYTE * x;
   while (offset + 2 * WORD <= len) {
     const u64 u = load_word(p + offset) ^ repeated;
     const u64 v = load_word(p + offset + WORD) ^ repeated;
@@ -88,7 +84,7 @@ Option<usize> memrchr_words(u8 x, Slice<const u8> text) {
     if (p[i] == x)
       return Some(i);
   usize offset = tail;
-  const u64 repeated = LO * x;
+  const u64 repeated = REPEATED_BYTE * x;
   while (offset > min_aligned) {
     const u64 u = load_word(p + offset - 2 * WORD) ^ repeated;
     const u64 v = load_word(p + offset - WORD) ^ repeated;

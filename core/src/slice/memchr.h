@@ -16,6 +16,15 @@ namespace velk::core::slice::memchr {
 // The index of the last byte of `text` equal to `x`, or None.
 [[nodiscard]] VELK_EXPORT Option<usize> memrchr(u8 x, Slice<const u8> text);
 
+// Each byte of the word is 0x01: `x * REPEATED_BYTE` repeats byte `x`.
+inline constexpr u64 REPEATED_BYTE = 0x0101010101010101ull;
+
+// True when a byte of `v` is zero: a borrow of `v - 0x01..01` can only
+// start at a zero byte, so the lowest high bit it leaves set marks one.
+[[nodiscard]] constexpr bool contains_zero_byte(u64 v) {
+  return ((v - REPEATED_BYTE) & ~v & 0x8080808080808080ull) != 0;
+}
+
 // The same searches two machine words at a time (memchr and memrchr use
 // vector loads, with the same results), and byte by byte; the references
 // the faster forms are tested against.

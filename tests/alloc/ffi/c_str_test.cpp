@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "alloc/src/ffi/c_str.h"
+#include "tests/support/byte_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/fmt_render.h"
 #include "tests/support/panic_report.h"
@@ -28,13 +29,8 @@ using velk::core::fmt::Debug;
 using velk::core::fmt::Display;
 using velk_test::render;
 
-Slice<const u8> bytes_of(const std::string &s) {
-  return Slice<const u8>(reinterpret_cast<const u8 *>(s.data()), s.size());
-}
-
-std::string text_of(Slice<const u8> b) {
-  return std::string(reinterpret_cast<const char *>(b.as_ptr()), b.len());
-}
+using velk_test::bytes_of;
+using velk_test::text_of;
 
 Vec<u8> vec_of(const std::string &s, usize capacity) {
   Vec<u8> v = Vec<u8>::with_capacity(capacity);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/byte_text.h"
 #include "tests/support/fmt_render.h"
 #include "tests/support/utf8_reference.h"
 
@@ -24,9 +25,7 @@ using velk::u8;
 namespace fmt = velk::core::fmt;
 
 std::string text(velk::Str s) { return std::string(s.as_ptr(), s.len()); }
-Slice<const u8> bytes_of(const std::string &s) {
-  return Slice<const u8>(reinterpret_cast<const u8 *>(s.data()), s.size());
-}
+using velk_test::bytes_of;
 velk::Vec<u8> vec_of(const std::string &s) {
   return velk::Vec<u8>::from_slice(bytes_of(s));
 }

@@ -8,6 +8,7 @@
 
 #include "core/src/ffi/c_str.h"
 #include "core/src/str/converts.h"
+#include "tests/support/byte_text.h"
 #include "tests/support/fmt_render.h"
 
 namespace {
@@ -23,13 +24,8 @@ using velk::core::fmt::Debug;
 using velk::core::fmt::Display;
 using velk_test::render;
 
-Slice<const u8> bytes_of(const std::string &s) {
-  return Slice<const u8>(reinterpret_cast<const u8 *>(s.data()), s.size());
-}
-
-std::string text_of(Slice<const u8> b) {
-  return std::string(reinterpret_cast<const char *>(b.as_ptr()), b.len());
-}
+using velk_test::bytes_of;
+using velk_test::text_of;
 
 // Every length across the switch to the word loop, the NUL (if any) at
 // every place, at every start alignment, with non-zero bytes around it.
