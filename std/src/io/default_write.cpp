@@ -1,8 +1,9 @@
 // The shared writing algorithms of the stream protocols: whole writes,
 // whole vectored writes with view advancing, and formatted writes through
-// an adapter that keeps the writer's own error.
+// a sink that keeps the writer's own error.
 #include "core/src/panicking.h"
 #include "std/src/io/error/const_errors.h"
+#include "std/src/io/fmt_sink.h"
 #include "std/src/io/protocols.h"
 
 namespace velk::std::io {
@@ -41,33 +42,20 @@ Result<Unit> default_write_all_vectored(DynWrite w, Slice<IoSlice> bufs) {
   return Ok();
 }
 
-namespace {
-// The text sink the formatting engine writes into: each piece goes to the
-// writer's write_all; the first failure is kept (a later one replaces it)
-// and reported to the engine as a formatting error.
-struct Adapter {
-  DynWrite &inner;
-  Option<Error> error;
-
-  core::fmt::Result write_str(Str s) {
-    Result<Unit> r = inner.write_all(s.as_bytes());
-    if (r.is_ok())
-      return Ok();
-    error = Some(static_cast<Result<Unit> &&>(r).take_error());
-    return core::fmt::Result(Err(core::fmt::Error{}));
-  }
-};
-} // namespace
-
-Result<Unit> default_write_fmt(DynWrite w, const core::fmt::Arguments &args) {
-  Adapter out{w, None};
-  core::fmt::Result r = core::fmt::write(core::fmt::Write::from(out), args);
-  if (r.is_ok())
+namespace detail {
+Result<Unit> fmt_outcome(core::fmt::Result formatted,
+                         Option<Error> &writer_error) {
+  if (formatted.is_ok())
     return Ok();
-  if (out.error.is_some())
-    return Err(static_cast<Option<Error> &&>(out.error).unwrap());
+  if (writer_error.is_some())
+    return Err(static_cast<Option<Error> &&>(writer_error).unwrap());
   core::panicking::panic("a formatting trait implementation returned an error "
                          "when the underlying stream did not");
+}
+} // namespace detail
+
+Result<Unit> default_write_fmt(DynWrite w, const core::fmt::Arguments &args) {
+  return detail::write_fmt_by_pieces(w, args);
 }
 
 } // namespace velk::std::io

@@ -1,8 +1,8 @@
 // The paths of a buffered writer that do not depend on its inner writer.
 #include "std/src/io/buffered/bufwriter.h"
 
-#include "core/src/panicking.h"
 #include "std/src/io/error/const_errors.h"
+#include "std/src/io/fmt_sink.h"
 
 namespace velk::std::io::buffered {
 
@@ -180,13 +180,7 @@ Result<Unit>
 RawBufWriter::write_fmt_buffered(DynWrite inner,
                                  const core::fmt::Arguments &args) {
   FmtSpare out(*this, inner);
-  core::fmt::Result r = core::fmt::write(out.sink(), args);
-  if (r.is_ok())
-    return Ok();
-  if (out.error.is_some())
-    return Err(static_cast<Option<Error> &&>(out.error).unwrap());
-  core::panicking::panic("a formatting trait implementation returned an error "
-                         "when the underlying stream did not");
+  return io::detail::fmt_outcome(core::fmt::write(out.sink(), args), out.error);
 }
 
 static usize saturating_add(usize a, usize b) {

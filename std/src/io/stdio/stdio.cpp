@@ -5,8 +5,8 @@
 #include "core/src/cxx/construct_at.h"
 #include "core/src/cxx/new.h"
 #include "core/src/fmt/builders.h"
-#include "core/src/panicking.h"
 #include "core/src/str/str.h"
+#include "std/src/io/fmt_sink.h"
 #include "std/src/sync/once.h"
 
 namespace velk::std::io::stdio {
@@ -157,30 +157,10 @@ Result<Unit> StdoutLock::write_all_vectored(Slice<IoSlice> bufs) {
   return (*guard).borrow_mut()->write_all_vectored(bufs);
 }
 
-namespace {
-// The sink of StdoutLock::write_fmt: each piece a write_all of the lock,
-// which borrows the stream for that piece alone.
-struct StdoutSink {
-  StdoutLock *lock;
-  Option<Error> error;
-  core::fmt::Result write_str(Str s) {
-    Result<Unit> r = lock->write_all(s.as_bytes());
-    if (r.is_ok())
-      return Ok();
-    error = Some(static_cast<Result<Unit> &&>(r).take_error());
-    return Err(core::fmt::Error{});
-  }
-};
-} // namespace
-
+// Each piece a write_all of the lock, which borrows the stream for that
+// piece alone.
 Result<Unit> StdoutLock::write_fmt(const core::fmt::Arguments &args) {
-  StdoutSink sink{this, None};
-  if (core::fmt::write(core::fmt::Write::from(sink), args).is_ok())
-    return Ok();
-  if (sink.error.is_some())
-    return Err(static_cast<Option<Error> &&>(sink.error).unwrap());
-  core::panicking::panic("a formatting trait implementation returned an error "
-                         "when the underlying stream did not");
+  return io::detail::write_fmt_by_pieces(*this, args);
 }
 
 Result<usize> StderrLock::write(Slice<const u8> buf) {
