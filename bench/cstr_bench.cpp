@@ -29,59 +29,42 @@ struct Text {
   std::string storage;
 };
 
+// One row: `search` gets the text's pointer and its view with the NUL,
+// both hidden from the optimiser so that neither the search nor its input
+// is hoisted out of the loop.
+template <class Search> void row(benchmark::State &state, Search search) {
+  Text t(static_cast<size_t>(state.range(0)));
+  for (auto _ : state) {
+    const char *p = t.ptr();
+    Slice<const u8> b = t.bytes();
+    benchmark::DoNotOptimize(p);
+    benchmark::DoNotOptimize(b);
+    auto r = search(p, b);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 void BM_from_bytes_until_nul(benchmark::State &state) {
-  Text t(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    Slice<const u8> b = t.bytes();
-    benchmark::DoNotOptimize(b);
-    auto r = CStr::from_bytes_until_nul(b);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  row(state, [](const char *, Slice<const u8> b) {
+    return CStr::from_bytes_until_nul(b);
+  });
 }
-
 void BM_from_ptr(benchmark::State &state) {
-  Text t(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    const char *p = t.ptr();
-    benchmark::DoNotOptimize(p);
-    CStr s = CStr::from_ptr(p);
-    benchmark::DoNotOptimize(s);
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  row(state, [](const char *p, Slice<const u8>) { return CStr::from_ptr(p); });
 }
-
 void BM_velk_memchr(benchmark::State &state) {
-  Text t(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    Slice<const u8> b = t.bytes();
-    benchmark::DoNotOptimize(b);
-    auto r = velk::core::slice::memchr::memchr(0, b);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  row(state, [](const char *, Slice<const u8> b) {
+    return velk::core::slice::memchr::memchr(0, b);
+  });
 }
-
 void BM_strlen(benchmark::State &state) {
-  Text t(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    const char *p = t.ptr();
-    benchmark::DoNotOptimize(p);
-    size_t n = std::strlen(p);
-    benchmark::DoNotOptimize(n);
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  row(state, [](const char *p, Slice<const u8>) { return std::strlen(p); });
 }
-
 void BM_memchr(benchmark::State &state) {
-  Text t(static_cast<size_t>(state.range(0)));
-  for (auto _ : state) {
-    const char *p = t.ptr();
-    benchmark::DoNotOptimize(p);
-    const void *at = std::memchr(p, 0, t.with_nul());
-    benchmark::DoNotOptimize(at);
-  }
-  state.SetBytesProcessed(state.iterations() * state.range(0));
+  row(state, [](const char *p, Slice<const u8> b) {
+    return std::memchr(p, 0, b.len());
+  });
 }
 
 void sizes(benchmark::internal::Benchmark *b) {
