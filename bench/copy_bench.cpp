@@ -23,7 +23,7 @@
 
 #include "std/src/io/copy.h"
 #include "std/src/io/pipe.h"
-#include "std/src/sys/fd/unix.h"
+#include "std/src/sys/fd/posix/file_desc.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ extern "C" ssize_t splice(int in, off64_t *ioff, int out, off64_t *ooff,
 namespace {
 
 namespace io = velk::std::io;
-using velk::std::sys::fd::unix::FileDesc;
+using velk::std::sys::fd::posix::FileDesc;
 
 constexpr size_t FILE_SIZE = size_t{256} << 20;
 

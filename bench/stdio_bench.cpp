@@ -20,7 +20,7 @@
 #include "std/src/io/buffered/bufwriter.h"
 #include "std/src/io/stdio/print.h"
 #include "std/src/io/stdio/stdio.h"
-#include "std/src/sys/fd/unix.h"
+#include "std/src/sys/fd/posix/file_desc.h"
 
 namespace {
 
@@ -160,8 +160,8 @@ BENCHMARK(BM_FmtPrintBlockBuffered)->Iterations(LINES);
 void BM_BufWriterPaddedFields(benchmark::State &state) {
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   WriteCounter count(state);
-  io::BufWriter<velk::std::sys::fd::unix::FileDesc> out(
-      velk::std::sys::fd::unix::FileDesc::from_raw_fd(null));
+  io::BufWriter<velk::std::sys::fd::posix::FileDesc> out(
+      velk::std::sys::fd::posix::FileDesc::from_raw_fd(null));
   int i = 0;
   for (auto _ : state)
     (void)io::write_fmt<"{:>8}|{:<6}|{:>12}\n">(out, ++i, "ab", "text");
@@ -202,8 +202,8 @@ constexpr char RECORD[] = "0123456789ab"; // 12 bytes a write
 void BM_BufWriterSmallWrites(benchmark::State &state) {
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   WriteCounter count(state);
-  io::BufWriter<velk::std::sys::fd::unix::FileDesc> out(
-      velk::std::sys::fd::unix::FileDesc::from_raw_fd(null));
+  io::BufWriter<velk::std::sys::fd::posix::FileDesc> out(
+      velk::std::sys::fd::posix::FileDesc::from_raw_fd(null));
   const velk::Slice<const velk::u8> record(
       reinterpret_cast<const velk::u8 *>(RECORD), sizeof RECORD - 1);
   for (auto _ : state)

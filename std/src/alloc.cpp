@@ -9,8 +9,8 @@
 #include "core/src/panicking.h"
 #include "core/src/str/str.h"
 #include "std/src/process.h"
-#include "std/src/sys/alloc/system.h"
-#include "std/src/sys/stdio/unix.h"
+#include "std/src/sys/alloc/posix/system.h"
+#include "std/src/sys/stdio/posix/stdio.h"
 
 namespace velk::std::alloc {
 
@@ -45,7 +45,7 @@ void default_alloc_error_hook(Layout layout) {
       detail::OOM_HEAD,
       core::fmt::num::format_into(static_cast<u64>(layout.size()), digits),
       detail::OOM_TAIL, "\n"};
-  (void)sys::stdio::write_stderr_raw(parts);
+  (void)sys::stdio::posix::write_stderr_raw(parts);
 }
 
 void velk_oom(Layout layout) {

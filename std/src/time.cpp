@@ -7,7 +7,9 @@
 
 namespace velk::std::time {
 
-Instant Instant::now() { return Instant(sys::pal::unix::time::Instant::now()); }
+Instant Instant::now() {
+  return Instant(sys::pal::posix::time::Instant::now());
+}
 
 Option<Duration> Instant::checked_duration_since(Instant earlier) const {
   return inner.checked_sub_instant(earlier.inner);
@@ -22,14 +24,14 @@ Duration Instant::elapsed() const {
 }
 
 Option<Instant> Instant::checked_add(Duration d) const {
-  Option<sys::pal::unix::time::Instant> moved = inner.checked_add_duration(d);
+  Option<sys::pal::posix::time::Instant> moved = inner.checked_add_duration(d);
   if (moved.is_none())
     return None;
   return Some(Instant(*moved));
 }
 
 Option<Instant> Instant::checked_sub(Duration d) const {
-  Option<sys::pal::unix::time::Instant> moved = inner.checked_sub_duration(d);
+  Option<sys::pal::posix::time::Instant> moved = inner.checked_sub_duration(d);
   if (moved.is_none())
     return None;
   return Some(Instant(*moved));
@@ -45,7 +47,7 @@ Instant operator-(Instant t, Duration d) {
 }
 
 SystemTime SystemTime::now() {
-  return SystemTime(sys::pal::unix::time::SystemTime::now());
+  return SystemTime(sys::pal::posix::time::SystemTime::now());
 }
 
 Result<Duration, SystemTimeError>
@@ -61,7 +63,7 @@ Result<Duration, SystemTimeError> SystemTime::elapsed() const {
 }
 
 Option<SystemTime> SystemTime::checked_add(Duration d) const {
-  Option<sys::pal::unix::time::SystemTime> moved =
+  Option<sys::pal::posix::time::SystemTime> moved =
       inner.checked_add_duration(d);
   if (moved.is_none())
     return None;
@@ -69,7 +71,7 @@ Option<SystemTime> SystemTime::checked_add(Duration d) const {
 }
 
 Option<SystemTime> SystemTime::checked_sub(Duration d) const {
-  Option<sys::pal::unix::time::SystemTime> moved =
+  Option<sys::pal::posix::time::SystemTime> moved =
       inner.checked_sub_duration(d);
   if (moved.is_none())
     return None;

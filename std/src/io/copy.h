@@ -18,11 +18,11 @@
 #include "std/src/io/error.h"
 #include "std/src/io/impls.h"
 #include "std/src/io/protocols.h"
-#include "std/src/sys/pal/unix/kernel_copy.h"
+#include "std/src/sys/pal/posix/kernel_copy.h"
 
 namespace velk::std::io {
 
-namespace kernel_copy = sys::pal::unix::kernel_copy;
+namespace kernel_copy = sys::pal::posix::kernel_copy;
 
 template <class T>
 concept HasCopyParams = requires(const T &t) {

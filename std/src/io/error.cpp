@@ -10,8 +10,8 @@
 #include "core/src/fmt/num.h"
 #include "core/src/fmt/text.h"
 #include "std/src/io/error/const_errors.h"
-#include "std/src/sys/pal/unix/decode_error_kind.h"
-#include "std/src/sys/pal/unix/os.h"
+#include "std/src/sys/pal/posix/decode_error_kind.h"
+#include "std/src/sys/pal/posix/os.h"
 
 namespace velk::std::io::error {
 
@@ -110,7 +110,7 @@ Error Error::from_nul_error(velk::alloc::ffi::c_str::NulError error) {
 }
 
 Error Error::last_os_error() {
-  return from_raw_os_error(sys::pal::unix::os::errno_value());
+  return from_raw_os_error(sys::pal::posix::os::errno_value());
 }
 
 ErrorKind Error::kind() const {
@@ -121,7 +121,7 @@ ErrorKind Error::kind() const {
   case ErrorData::Tag::Custom:
     return d.custom->kind;
   case ErrorData::Tag::Os:
-    return sys::pal::unix::decode_error_kind(d.code);
+    return sys::pal::posix::decode_error_kind(d.code);
   case ErrorData::Tag::Simple:
     return d.kind;
   }
@@ -178,7 +178,7 @@ Debug<std::io::error::StringError>::fmt(const std::io::error::StringError &e,
 // apply: the same calls a nested rendering of that format makes, with the
 // text taken from the C library's buffer as it is when it is valid UTF-8.
 static Result display_os(std::io::error::RawOsError code, Formatter &f) {
-  namespace os = std::sys::pal::unix::os;
+  namespace os = std::sys::pal::posix::os;
   Formatter fresh(f.sink());
   os::ErrorTextBuffer buf;
   Slice<const u8> bytes = os::error_bytes(code, buf);
@@ -217,7 +217,7 @@ static Result debug_object(std::io::error::ErrorRef object, Formatter &f) {
 
 // The C library's text for `code` as a quoted string.
 static Result debug_os_message(std::io::error::RawOsError code, Formatter &f) {
-  namespace os = std::sys::pal::unix::os;
+  namespace os = std::sys::pal::posix::os;
   os::ErrorTextBuffer buf;
   Slice<const u8> bytes = os::error_bytes(code, buf);
   alloc::borrow::CowStr text = alloc::string::String::from_utf8_lossy(bytes);
@@ -242,7 +242,7 @@ Result Debug<std::io::error::Error>::fmt(const std::io::error::Error &e,
     auto message = [code](Formatter &g) { return debug_os_message(code, g); };
     return f.debug_struct_field3_finish(
         "Os", "code", code, "kind",
-        std::sys::pal::unix::decode_error_kind(code), "message",
+        std::sys::pal::posix::decode_error_kind(code), "message",
         DebugValue::from_fn(message));
   }
   case ErrorData::Tag::Simple:

@@ -43,7 +43,7 @@ namespace velk::std::io::error {
 // The category of an I/O error. The numbering is part of the error
 // representation (bare-kind words and static records store it) and never
 // changes. OS error numbers map onto kinds through
-// `sys::pal::unix::decode_error_kind`; kinds that no OS number produces are
+// `sys::pal::posix::decode_error_kind`; kinds that no OS number produces are
 // reported only by the library's own errors.
 enum class ErrorKind : u8 {
   // A file, directory or other named entity does not exist (ENOENT).

@@ -11,19 +11,19 @@
 #include "std/src/io/error.h"
 #include "std/src/io/protocols.h"
 #include "std/src/os/fd/owned.h"
-#include "std/src/sys/fd/unix.h"
-#include "std/src/sys/pal/unix/kernel_copy.h"
+#include "std/src/sys/fd/posix/file_desc.h"
+#include "std/src/sys/pal/posix/kernel_copy.h"
 
 namespace velk::std::io {
 
 // The reading end of a pipe.
 class PipeReader final : public Read<PipeReader> {
 public:
-  explicit PipeReader(sys::fd::unix::FileDesc fd)
-      : inner(static_cast<sys::fd::unix::FileDesc &&>(fd)) {}
+  explicit PipeReader(sys::fd::posix::FileDesc fd)
+      : inner(static_cast<sys::fd::posix::FileDesc &&>(fd)) {}
   // Takes ownership of `fd`; panics with "fd != -1" when it is -1.
   [[nodiscard]] static PipeReader from_raw_fd(os::fd::RawFd fd) {
-    return PipeReader(sys::fd::unix::FileDesc::from_raw_fd(fd));
+    return PipeReader(sys::fd::posix::FileDesc::from_raw_fd(fd));
   }
 
   [[nodiscard]] Result<usize> read(Slice<u8> buf) { return inner.read(buf); }
@@ -37,32 +37,32 @@ public:
 
   // A second reader of the same pipe, close-on-exec, at 3 or above.
   [[nodiscard]] Result<PipeReader> try_clone() const {
-    VELK_TRY_ASSIGN(sys::fd::unix::FileDesc fd, inner.duplicate());
-    return Ok(PipeReader(static_cast<sys::fd::unix::FileDesc &&>(fd)));
+    VELK_TRY_ASSIGN(sys::fd::posix::FileDesc fd, inner.duplicate());
+    return Ok(PipeReader(static_cast<sys::fd::posix::FileDesc &&>(fd)));
   }
   // For io::copy: a pipe, splice's own ground.
-  [[nodiscard]] sys::pal::unix::kernel_copy::CopyParams copy_params() const {
-    return {sys::pal::unix::kernel_copy::FdMeta::pipe(), Some(as_raw_fd())};
+  [[nodiscard]] sys::pal::posix::kernel_copy::CopyParams copy_params() const {
+    return {sys::pal::posix::kernel_copy::FdMeta::pipe(), Some(as_raw_fd())};
   }
   // Whether the descriptor refers to a terminal.
   [[nodiscard]] bool is_terminal() const { return inner.is_terminal(); }
   [[nodiscard]] os::fd::BorrowedFd as_fd() const { return inner.as_fd(); }
   [[nodiscard]] os::fd::RawFd as_raw_fd() const { return inner.as_raw_fd(); }
-  [[nodiscard]] const sys::fd::unix::FileDesc &as_inner() const {
+  [[nodiscard]] const sys::fd::posix::FileDesc &as_inner() const {
     return inner;
   }
 
 private:
-  sys::fd::unix::FileDesc inner;
+  sys::fd::posix::FileDesc inner;
 };
 
 // The writing end of a pipe.
 class PipeWriter final : public Write<PipeWriter> {
 public:
-  explicit PipeWriter(sys::fd::unix::FileDesc fd)
-      : inner(static_cast<sys::fd::unix::FileDesc &&>(fd)) {}
+  explicit PipeWriter(sys::fd::posix::FileDesc fd)
+      : inner(static_cast<sys::fd::posix::FileDesc &&>(fd)) {}
   [[nodiscard]] static PipeWriter from_raw_fd(os::fd::RawFd fd) {
-    return PipeWriter(sys::fd::unix::FileDesc::from_raw_fd(fd));
+    return PipeWriter(sys::fd::posix::FileDesc::from_raw_fd(fd));
   }
 
   [[nodiscard]] Result<usize> write(Slice<const u8> buf) {
@@ -75,23 +75,23 @@ public:
   [[nodiscard]] Result<Unit> flush() { return Ok(); }
 
   [[nodiscard]] Result<PipeWriter> try_clone() const {
-    VELK_TRY_ASSIGN(sys::fd::unix::FileDesc fd, inner.duplicate());
-    return Ok(PipeWriter(static_cast<sys::fd::unix::FileDesc &&>(fd)));
+    VELK_TRY_ASSIGN(sys::fd::posix::FileDesc fd, inner.duplicate());
+    return Ok(PipeWriter(static_cast<sys::fd::posix::FileDesc &&>(fd)));
   }
   // For io::copy: a pipe, splice's own ground.
-  [[nodiscard]] sys::pal::unix::kernel_copy::CopyParams copy_params() const {
-    return {sys::pal::unix::kernel_copy::FdMeta::pipe(), Some(as_raw_fd())};
+  [[nodiscard]] sys::pal::posix::kernel_copy::CopyParams copy_params() const {
+    return {sys::pal::posix::kernel_copy::FdMeta::pipe(), Some(as_raw_fd())};
   }
   // Whether the descriptor refers to a terminal.
   [[nodiscard]] bool is_terminal() const { return inner.is_terminal(); }
   [[nodiscard]] os::fd::BorrowedFd as_fd() const { return inner.as_fd(); }
   [[nodiscard]] os::fd::RawFd as_raw_fd() const { return inner.as_raw_fd(); }
-  [[nodiscard]] const sys::fd::unix::FileDesc &as_inner() const {
+  [[nodiscard]] const sys::fd::posix::FileDesc &as_inner() const {
     return inner;
   }
 
 private:
-  sys::fd::unix::FileDesc inner;
+  sys::fd::posix::FileDesc inner;
 };
 
 struct Pipe {

@@ -1,7 +1,7 @@
 // The backtrace style of panic reports.
 #include "std/src/panic/backtrace_style.h"
 
-#include "std/src/sys/env/unix.h"
+#include "std/src/sys/env/posix/env.h"
 
 namespace velk::std::panic {
 
@@ -23,7 +23,7 @@ static bool bytes_are(Slice<const u8> bytes, const char *text, usize len) {
 
 static BacktraceStyle style_from_environment() {
   Option<Slice<const u8>> value =
-      sys::env::unix::getenv_bytes("VELK_BACKTRACE");
+      sys::env::posix::getenv_bytes("VELK_BACKTRACE");
   if (value.is_none())
     return BacktraceStyle::Off;
   if (bytes_are(*value, "full", 4))

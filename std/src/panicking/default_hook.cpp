@@ -9,7 +9,7 @@
 #include "std/src/panicking/payloads.h"
 #include "std/src/panicking/raw_report.h"
 #include "std/src/sys/backtrace/lock.h"
-#include "std/src/sys/thread/unix/current_os_id.h"
+#include "std/src/sys/thread/posix/current_os_id.h"
 #include "std/src/thread/current.h"
 
 namespace velk::std::panicking {
@@ -87,7 +87,7 @@ void default_hook(const panic::PanicHookInfo &info) {
   sys::backtrace::BacktraceLock guard = sys::backtrace::lock();
   Option<Str> name = thread::current::name_without_handle();
   Report report{name.is_some() ? *name : Str("<unnamed>"),
-                sys::thread::unix::current_os_id(), info.location,
+                sys::thread::posix::current_os_id(), info.location,
                 payload_as_str(info.payload), Str()};
   if (style.is_some()) {
     switch (*style) {

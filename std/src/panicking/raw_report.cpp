@@ -1,13 +1,13 @@
 // Formatting sinks over the raw standard-error writer.
 #include "std/src/panicking/raw_report.h"
 
-#include "std/src/sys/stdio/unix.h"
+#include "std/src/sys/stdio/posix/stdio.h"
 
 namespace velk::std::panicking {
 
 static bool write_raw(Str s) {
   const Str parts[] = {s};
-  return sys::stdio::write_stderr_raw(parts);
+  return sys::stdio::posix::write_stderr_raw(parts);
 }
 
 core::fmt::Result RawStderr::write_str(Str s) {

@@ -2,7 +2,7 @@
 #include "std/src/rt/cleanup.h"
 
 #include "std/src/io/stdio/stdio.h"
-#include "std/src/sys/pal/unix/stack_overflow.h"
+#include "std/src/sys/pal/posix/stack_overflow.h"
 
 namespace velk::std::rt {
 
@@ -10,7 +10,7 @@ constinit sync::Once CLEANUP;
 
 static void run_shutdown_work() {
   io::stdio::cleanup();
-  sys::pal::unix::stack_overflow::cleanup();
+  sys::pal::posix::stack_overflow::cleanup();
 }
 
 void cleanup() {

@@ -2,13 +2,13 @@
 #include "std/src/rt/fatal.h"
 
 #include "std/src/process.h"
-#include "std/src/sys/stdio/unix.h"
+#include "std/src/sys/stdio/posix/stdio.h"
 
 namespace velk::std::rt {
 
 void fatal_runtime_error(Str message) {
   const Str parts[] = {"fatal runtime error: ", message, ", aborting\n"};
-  (void)sys::stdio::write_stderr_raw(parts);
+  (void)sys::stdio::posix::write_stderr_raw(parts);
   process::abort();
 }
 

@@ -3,8 +3,8 @@
 
 #include "std/src/rt/cleanup.h"
 #include "std/src/rt/seams.h"
-#include "std/src/sys/exit_guard/unix.h"
-#include "std/src/sys/pal/unix/init.h"
+#include "std/src/sys/exit_guard/posix/exit_guard.h"
+#include "std/src/sys/pal/posix/init.h"
 #include "std/src/thread/current/id.h"
 #include "std/src/thread/main_thread.h"
 
@@ -20,7 +20,7 @@ struct InitArgs {
 
 static void init(void *context) {
   const InitArgs &args = *static_cast<const InitArgs *>(context);
-  sys::pal::unix::init(args.argc, args.argv, args.sigpipe);
+  sys::pal::posix::init(args.argc, args.argv, args.sigpipe);
   // An id that code before `main` already took is kept: values derived from
   // it (lock owners, for one) must keep matching this thread.
   thread::main_thread::set(thread::current::id::get_or_init());
@@ -29,7 +29,7 @@ static void init(void *context) {
 static void shutdown(void * /*context*/) { cleanup(); }
 
 static void exit_guard(void * /*context*/) {
-  sys::exit_guard::unique_thread_exit();
+  sys::exit_guard::posix::unique_thread_exit();
 }
 
 isize lang_start_internal(const MainFn &main, isize argc,

@@ -29,7 +29,7 @@
 #include "core/src/result.h"
 #include "std/src/io/error.h"
 #include "std/src/panic/catch_unwind.h"
-#include "std/src/sys/thread/unix/thread.h"
+#include "std/src/sys/thread/posix/thread.h"
 #include "std/src/thread/scoped/scope_data.h"
 #include "std/src/thread/thread.h"
 
@@ -45,7 +45,7 @@ template <class T> struct Packet { mutable Option<Result<T, BoxAny>> result; };
 
 // A native thread the engine started, and its handle.
 struct Spawned {
-  sys::thread::unix::Thread native;
+  sys::thread::posix::Thread native;
   Thread thread;
 };
 
@@ -74,12 +74,12 @@ using SpawnResult =
 template <class T> class JoinInner {
 public:
   JoinInner(Spawned &&spawned, velk::alloc::sync::Arc<Packet<T>> &&result)
-      : native(static_cast<sys::thread::unix::Thread &&>(spawned.native)),
+      : native(static_cast<sys::thread::posix::Thread &&>(spawned.native)),
         thread(static_cast<Thread &&>(spawned.thread)),
         packet(static_cast<velk::alloc::sync::Arc<Packet<T>> &&>(result)) {}
 
   Result<T, BoxAny> join() && {
-    static_cast<sys::thread::unix::Thread &&>(native).join();
+    static_cast<sys::thread::posix::Thread &&>(native).join();
     // The thread has ended: nothing else touches the packet any more.
     return static_cast<Option<Result<T, BoxAny>> &&>(packet->result.take())
         .expect("threads should not terminate unexpectedly");
@@ -91,7 +91,7 @@ public:
   [[nodiscard]] usize native_id() const { return native.id(); }
 
 private:
-  sys::thread::unix::Thread native;
+  sys::thread::posix::Thread native;
   Thread thread;
   velk::alloc::sync::Arc<Packet<T>> packet;
 };

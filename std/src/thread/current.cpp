@@ -4,7 +4,7 @@
 #include "core/src/cxx/bit.h"
 #include "core/src/panicking.h"
 #include "std/src/rt/fatal.h"
-#include "std/src/sys/thread/unix/current_os_id.h"
+#include "std/src/sys/thread/posix/current_os_id.h"
 #include "std/src/sys/thread_local/current_thread.h"
 #include "std/src/sys/thread_local/guard/key.h"
 #include "std/src/thread/current/id.h"
@@ -98,7 +98,7 @@ Option<Str> name_without_handle() {
   return None;
 }
 
-u64 current_os_id() { return sys::thread::unix::current_os_id(); }
+u64 current_os_id() { return sys::thread::posix::current_os_id(); }
 
 void drop_current() {
   usize w = word::get();

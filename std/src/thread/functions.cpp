@@ -3,7 +3,7 @@
 
 #include "std/src/panic/catch_unwind.h"
 #include "std/src/rt/fatal.h"
-#include "std/src/sys/thread/unix/sleep.h"
+#include "std/src/sys/thread/posix/sleep.h"
 #include "std/src/thread/current.h"
 
 namespace velk::std::thread {
@@ -33,14 +33,14 @@ void park_timeout_ms(u32 ms) {
   park_timeout(Duration(ms / 1000, (ms % 1000) * 1000000));
 }
 
-void sleep(Duration duration) { sys::thread::unix::sleep(duration); }
+void sleep(Duration duration) { sys::thread::posix::sleep(duration); }
 
 void sleep_ms(u32 ms) { sleep(Duration::from_millis(ms)); }
 
 void sleep_until(time::Instant deadline) {
-  sys::thread::unix::sleep_until(deadline.as_inner().t);
+  sys::thread::posix::sleep_until(deadline.as_inner().t);
 }
 
-void yield_now() { sys::thread::unix::yield_now(); }
+void yield_now() { sys::thread::posix::yield_now(); }
 
 } // namespace velk::std::thread

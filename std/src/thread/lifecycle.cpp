@@ -10,7 +10,7 @@
 #include "core/src/panicking.h"
 #include "std/src/io/stdio/capture.h"
 #include "std/src/rt/fatal.h"
-#include "std/src/sys/thread/unix/thread.h"
+#include "std/src/sys/thread/posix/thread.h"
 #include "std/src/thread/builder.h"
 #include "std/src/thread/current.h"
 #include "std/src/thread/functions.h"
@@ -54,7 +54,7 @@ struct ChildStart {
       rt::fatal_runtime_error("something here is badly broken!");
     Option<CStr> cname = thread.cname();
     if (cname.is_some())
-      sys::thread::unix::set_name(*cname);
+      sys::thread::posix::set_name(*cname);
     (void)io::stdio::set_output_capture(
         static_cast<Option<io::stdio::LocalStream> &&>(output_capture));
     static_cast<spawnhook::ChildSpawnHooks &&>(hooks).run();
@@ -92,10 +92,10 @@ io::Result<Spawned> spawn_unchecked_(Option<usize> stack_size,
     (*scope)->increment_num_running_threads();
     child_scope = Some(scope->clone());
   }
-  io::Result<sys::thread::unix::Thread> native =
-      sys::thread::unix::Thread::new_(
+  io::Result<sys::thread::posix::Thread> native =
+      sys::thread::posix::Thread::new_(
           stack, my_thread.cname(),
-          sys::thread::unix::Main::make(ChildStart{
+          sys::thread::posix::Main::make(ChildStart{
               my_thread.clone(),
               static_cast<spawnhook::ChildSpawnHooks &&>(hooks),
               static_cast<Option<Arc<scoped::ScopeData>> &&>(child_scope),

@@ -12,16 +12,16 @@
 #include <gtest/gtest.h>
 
 #include "std/src/sys/fault_injection/fault_injection.h"
-#include "std/src/sys/fd/unix.h"
-#include "std/src/sys/fs/unix/file_attr.h"
-#include "std/src/sys/pal/unix/kernel_copy.h"
+#include "std/src/sys/fd/posix/file_desc.h"
+#include "std/src/sys/fs/posix/file_attr.h"
+#include "std/src/sys/pal/posix/kernel_copy.h"
 #include "tests/support/temp_dir.h"
 
 namespace copy_fixture {
 
 namespace fi = velk::std::sys::fault_injection;
-namespace kc = velk::std::sys::pal::unix::kernel_copy;
-using velk::std::sys::fd::unix::FileDesc;
+namespace kc = velk::std::sys::pal::posix::kernel_copy;
+using velk::std::sys::fd::posix::FileDesc;
 
 inline std::string pattern(size_t n, unsigned seed = 1) {
   std::string s(n, '\0');
@@ -45,7 +45,7 @@ protected:
       fi::refuse(m, 0);
     fi::reset_calls();
     kc::reset_probes_for_tests();
-    velk::std::sys::fs::unix::reset_statx_state_for_tests();
+    velk::std::sys::fs::posix::reset_statx_state_for_tests();
   }
 
   // A file holding `content`, opened for reading at offset 0.

@@ -274,16 +274,16 @@ TEST_F(Copy, FdToMetaPrefersStatxAndFallsBack) {
   EXPECT_TRUE(m.attr.is_file());
   EXPECT_EQ(m.attr.len(), 12u);
   EXPECT_TRUE(m.attr.statx_extra_fields.is_some() ||
-              velk::std::sys::fs::unix::statx_saved_state() ==
-                  velk::std::sys::fs::unix::StatxState::Unavailable);
+              velk::std::sys::fs::posix::statx_saved_state() ==
+                  velk::std::sys::fs::posix::StatxState::Unavailable);
   reset();
   fault::refuse(fi::Statx, ENOSYS);
   kc::FdMeta old = kc::fd_to_meta(f.as_raw_fd());
   ASSERT_EQ(old.kind, kc::FdMeta::Kind::Metadata);
   EXPECT_EQ(old.attr.len(), 12u);
   EXPECT_TRUE(old.attr.statx_extra_fields.is_none());
-  EXPECT_EQ(velk::std::sys::fs::unix::statx_saved_state(),
-            velk::std::sys::fs::unix::StatxState::Unavailable);
+  EXPECT_EQ(velk::std::sys::fs::posix::statx_saved_state(),
+            velk::std::sys::fs::posix::StatxState::Unavailable);
   u64 statx_calls = calls(fi::Statx);
   EXPECT_EQ(statx_calls, 2u); // the query and its probe
   (void)kc::fd_to_meta(f.as_raw_fd());

@@ -1,6 +1,6 @@
 // The system-call conventions: -1 becomes the errno error, restartable calls
 // retry on EINTR and nothing else.
-#include "std/src/sys/pal/unix/cvt.h"
+#include "std/src/sys/pal/posix/cvt.h"
 
 #include "tests/std/io/render.h"
 
@@ -17,16 +17,16 @@
 
 namespace {
 
-namespace unix = velk::std::sys::pal::unix;
+namespace posix = velk::std::sys::pal::posix;
 using velk::std::io::ErrorKind;
 
 TEST(Cvt, SuccessPassesTheValueThrough) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  velk::std::io::Result<ssize_t> n = unix::cvt(write(fds[1], "abc", 3));
+  velk::std::io::Result<ssize_t> n = posix::cvt(write(fds[1], "abc", 3));
   ASSERT_TRUE(n.is_ok());
   EXPECT_EQ(n.value_ref(), 3);
-  velk::std::io::Result<int> closed = unix::cvt(close(fds[0]));
+  velk::std::io::Result<int> closed = posix::cvt(close(fds[0]));
   ASSERT_TRUE(closed.is_ok());
   EXPECT_EQ(closed.value_ref(), 0);
   close(fds[1]);
@@ -34,18 +34,18 @@ TEST(Cvt, SuccessPassesTheValueThrough) {
 
 TEST(Cvt, MinusOneBecomesTheErrnoError) {
   char byte;
-  velk::std::io::Result<ssize_t> r = unix::cvt(read(-1, &byte, 1));
+  velk::std::io::Result<ssize_t> r = posix::cvt(read(-1, &byte, 1));
   ASSERT_TRUE(r.is_err());
   EXPECT_EQ(r.error_ref().raw_os_error(), io_test::os_code(EBADF));
   EXPECT_EQ(r.error_ref().kind(), ErrorKind::Uncategorized);
 
-  velk::std::io::Result<int> c = unix::cvt(close(-1));
+  velk::std::io::Result<int> c = posix::cvt(close(-1));
   ASSERT_TRUE(c.is_err());
   EXPECT_EQ(c.error_ref().raw_os_error(), io_test::os_code(EBADF));
 }
 
 TEST(Cvt, OtherNegativeValuesAreNotErrors) {
-  velk::std::io::Result<long> r = unix::cvt(-2L);
+  velk::std::io::Result<long> r = posix::cvt(-2L);
   ASSERT_TRUE(r.is_ok());
   EXPECT_EQ(r.value_ref(), -2L);
 }
@@ -69,7 +69,7 @@ TEST(CvtR, RetriesWhileInterrupted) {
   for (int failures : {0, 1, 5, 1000}) {
     SCOPED_TRACE(failures);
     FakeCall call{failures, EINTR};
-    velk::std::io::Result<int> r = unix::cvt_r(call);
+    velk::std::io::Result<int> r = posix::cvt_r(call);
     ASSERT_TRUE(r.is_ok());
     EXPECT_EQ(r.value_ref(), 7);
     EXPECT_EQ(call.calls, failures + 1);
@@ -80,7 +80,7 @@ TEST(CvtR, OtherErrorsEndTheCallAtOnce) {
   for (int code : {EAGAIN, EBADF, EINVAL, 0}) {
     SCOPED_TRACE(code);
     FakeCall call{3, code};
-    velk::std::io::Result<int> r = unix::cvt_r(call);
+    velk::std::io::Result<int> r = posix::cvt_r(call);
     ASSERT_TRUE(r.is_err());
     EXPECT_EQ(r.error_ref().raw_os_error(), io_test::os_code(code));
     EXPECT_EQ(call.calls, 1);
@@ -122,7 +122,7 @@ TEST(CvtR, RetriesABlockingReadInterruptedByASignal) {
   });
 
   char byte = 0;
-  velk::std::io::Result<ssize_t> r = unix::cvt_r([&] {
+  velk::std::io::Result<ssize_t> r = posix::cvt_r([&] {
     attempts.fetch_add(1);
     return read(fds[0], &byte, 1);
   });
@@ -141,9 +141,9 @@ TEST(CvtR, RetriesABlockingReadInterruptedByASignal) {
 }
 
 TEST(CvtNz, ZeroIsSuccessAndAnythingElseTheErrorNumber) {
-  EXPECT_TRUE(unix::cvt_nz(0).is_ok());
+  EXPECT_TRUE(posix::cvt_nz(0).is_ok());
   for (int code : {EINVAL, EAGAIN, EDEADLK, -3}) {
-    velk::std::io::Result<velk::Unit> r = unix::cvt_nz(code);
+    velk::std::io::Result<velk::Unit> r = posix::cvt_nz(code);
     ASSERT_TRUE(r.is_err());
     EXPECT_EQ(r.error_ref().raw_os_error(), io_test::os_code(code));
   }

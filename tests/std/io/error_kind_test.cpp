@@ -1,7 +1,7 @@
 // ErrorKind: numbering, names and descriptions, and the OS error-number
 // mapping.
 #include "std/src/io/error.h"
-#include "std/src/sys/pal/unix/decode_error_kind.h"
+#include "std/src/sys/pal/posix/decode_error_kind.h"
 
 #include "tests/std/io/render.h"
 
@@ -157,7 +157,7 @@ TEST(DecodeErrorKind, MapsEveryNumberOfTheTable) {
     SCOPED_TRACE(c.number);
     // The table is written in the generic numbering; the target must use it.
     EXPECT_EQ(c.constant, c.number);
-    EXPECT_EQ(velk::std::sys::pal::unix::decode_error_kind(c.number), c.kind);
+    EXPECT_EQ(velk::std::sys::pal::posix::decode_error_kind(c.number), c.kind);
   }
 }
 
@@ -170,12 +170,12 @@ TEST(DecodeErrorKind, EveryOtherNumberIsUncategorized) {
     if (mapped.count(code) != 0)
       continue;
     SCOPED_TRACE(code);
-    EXPECT_EQ(velk::std::sys::pal::unix::decode_error_kind(code),
+    EXPECT_EQ(velk::std::sys::pal::posix::decode_error_kind(code),
               ErrorKind::Uncategorized);
   }
   for (int code : {INT_MIN, INT_MIN + 1, -4095, 4095, 65536, INT_MAX}) {
     SCOPED_TRACE(code);
-    EXPECT_EQ(velk::std::sys::pal::unix::decode_error_kind(code),
+    EXPECT_EQ(velk::std::sys::pal::posix::decode_error_kind(code),
               ErrorKind::Uncategorized);
   }
 }

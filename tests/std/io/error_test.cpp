@@ -5,7 +5,7 @@
 #include "alloc/src/fmt.h"
 #include "std/src/io/error.h"
 #include "std/src/io/error/const_errors.h"
-#include "std/src/sys/pal/unix/os.h"
+#include "std/src/sys/pal/posix/os.h"
 
 #include "tests/std/io/render.h"
 
@@ -402,7 +402,7 @@ TEST(ConstErrors, EachRecordCarriesItsMessageAndKind) {
 TEST(ErrorString, MatchesTheCLibraryText) {
   for (int code : {1, 2, 11, 95, 122, 123, 200, 0, -1, -4095, INT_MAX}) {
     SCOPED_TRACE(code);
-    velk::String s = velk::std::sys::pal::unix::os::error_string(code);
+    velk::String s = velk::std::sys::pal::posix::os::error_string(code);
     EXPECT_EQ(std::string(s.as_str().as_ptr(), s.len()), libc_text(code));
   }
 }
@@ -459,7 +459,7 @@ TEST(ErrorString, InvalidUtf8BecomesReplacementCharacters) {
 }
 
 TEST(ErrorString, BytesAreTheCLibraryText) {
-  namespace os = velk::std::sys::pal::unix::os;
+  namespace os = velk::std::sys::pal::posix::os;
   for (int code : {2, 22, 123, -1}) {
     SCOPED_TRACE(code);
     os::ErrorTextBuffer buf;

@@ -1,7 +1,7 @@
 // The command line captured at load time and stored again by start-up.
 #include "std/src/rt/lang_start.h"
 #include "std/src/rt/sigpipe.h"
-#include "std/src/sys/args/unix/imp.h"
+#include "std/src/sys/args/posix/args.h"
 
 #include <cstring>
 #include <fstream>
@@ -15,7 +15,7 @@ extern char **environ;
 
 namespace {
 
-namespace imp = velk::std::sys::args::unix::imp;
+namespace imp = velk::std::sys::args::posix;
 
 // The kernel's copy of this process's arguments, NUL-separated.
 std::vector<std::string> proc_cmdline() {

@@ -1,7 +1,7 @@
 // The SIGPIPE policy codes: the disposition start-up sets, whether it counts
 // as the program's own choice, and what a broken pipe then does to the
 // program and to programs it execs.
-#include "std/src/sys/pal/unix/sigpipe.h"
+#include "std/src/sys/pal/posix/sigpipe.h"
 #include "tests/support/child_process.h"
 
 #include <csignal>
@@ -29,11 +29,11 @@ void marker_handler(int) {}
 // the policy and reports the flag and the disposition.
 [[noreturn]] void apply_and_report(int code) {
   signal(SIGPIPE, marker_handler);
-  velk::std::sys::pal::unix::reset_sigpipe(static_cast<velk::u8>(code));
+  velk::std::sys::pal::posix::reset_sigpipe(static_cast<velk::u8>(code));
   struct sigaction now;
   sigaction(SIGPIPE, nullptr, &now);
   int status =
-      velk::std::sys::pal::unix::on_broken_pipe_flag_used() ? FLAG_USED : 0;
+      velk::std::sys::pal::posix::on_broken_pipe_flag_used() ? FLAG_USED : 0;
   if (now.sa_handler == SIG_IGN)
     status |= NOW_IGNORED;
   if (now.sa_handler == SIG_DFL)
@@ -56,7 +56,7 @@ const PolicyCase POLICY_CASES[] = {
 };
 
 TEST(ResetSigpipe, SetsDispositionAndRecordsExplicitPolicy) {
-  EXPECT_FALSE(velk::std::sys::pal::unix::on_broken_pipe_flag_used());
+  EXPECT_FALSE(velk::std::sys::pal::posix::on_broken_pipe_flag_used());
   for (const PolicyCase &c : POLICY_CASES) {
     SCOPED_TRACE(c.code);
     EXPECT_EXIT(apply_and_report(c.code), testing::ExitedWithCode(c.status),

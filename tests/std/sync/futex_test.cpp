@@ -1,5 +1,5 @@
 // Tests of the futex wrapper: waits, deadlines, wake counts and signals.
-#include "std/src/sys/pal/unix/futex.h"
+#include "std/src/sys/pal/posix/futex.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,7 +19,7 @@
 
 namespace {
 
-namespace futex = velk::std::sys::pal::unix::futex;
+namespace futex = velk::std::sys::pal::posix::futex;
 using velk::None;
 using velk::Option;
 using velk::Some;

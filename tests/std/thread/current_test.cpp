@@ -21,7 +21,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/panic_report.h"
 
-#include "std/src/sys/thread/unix/current_os_id.h"
+#include "std/src/sys/thread/posix/current_os_id.h"
 #include "std/src/thread/current/id.h"
 #include "std/src/thread/thread.h"
 
@@ -229,7 +229,7 @@ TEST(CurrentOsId, IsTheKernelThreadId) {
 }
 
 TEST(CurrentOsId, RawSystemCallWhenTheCLibraryHasNoGettid) {
-  namespace os = velk::std::sys::thread::unix::detail;
+  namespace os = velk::std::sys::thread::posix::detail;
   // This C library has gettid; both routes must give the same id, on the
   // first thread and on another.
   ASSERT_NE(os::libc_gettid(), nullptr);

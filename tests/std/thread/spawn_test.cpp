@@ -352,7 +352,7 @@ int refuse_create(velk::usize *, const void *, void *(*)(void *), void *) {
 
 TEST(Spawn, FailedStartReturnsTheErrorAndChangesNothing) {
   namespace stdio = velk::std::io::stdio;
-  namespace native = velk::std::sys::thread::unix;
+  namespace native = velk::std::sys::thread::posix;
   static const native::detail::ThreadOps REFUSING = {
       native::detail::PTHREAD_OPS.set_stack_size, &refuse_create};
   stdio::LocalStream sink = stdio::new_capture();

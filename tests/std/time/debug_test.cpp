@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/src/fmt/format_args.h"
-#include "std/src/sys/pal/unix/time.h"
+#include "std/src/sys/pal/posix/time.h"
 #include "std/src/time.h"
 #include "tests/support/fmt_sink.h"
 

@@ -20,7 +20,7 @@ using velk::core::time::Duration;
 using velk::std::time::SystemTime;
 using velk::std::time::SystemTimeError;
 using velk::std::time::UNIX_EPOCH;
-namespace sys_time = velk::std::sys::pal::unix::time;
+namespace sys_time = velk::std::sys::pal::posix::time;
 
 using time_test::I64_MAX;
 using time_test::I64_MIN;

@@ -1,7 +1,7 @@
 // The platform time value: validation of raw fields, exact differences and
 // checked moves by a duration, checked against 128-bit nanosecond
 // arithmetic; and the clock readings against the C library.
-#include "std/src/sys/pal/unix/time.h"
+#include "std/src/sys/pal/posix/time.h"
 
 #include <time.h>
 
@@ -20,9 +20,9 @@ namespace {
 
 using velk::core::time::Duration;
 using velk::core::time::Nanoseconds;
-using velk::std::sys::pal::unix::time::CLOCK_ID_MONOTONIC;
-using velk::std::sys::pal::unix::time::CLOCK_ID_REALTIME;
-using velk::std::sys::pal::unix::time::Timespec;
+using velk::std::sys::pal::posix::time::CLOCK_ID_MONOTONIC;
+using velk::std::sys::pal::posix::time::CLOCK_ID_REALTIME;
+using velk::std::sys::pal::posix::time::Timespec;
 using i128 = __int128;
 
 constexpr int64_t I64_MAX = std::numeric_limits<int64_t>::max();

@@ -6,14 +6,14 @@ namespace velk::std::io::stdio {
 
 // `r`, or `on_ebadf` in its place when it failed with EBADF.
 template <class T> static Result<T> handle_ebadf(Result<T> r, T on_ebadf) {
-  if (r.is_err() && sys::stdio::is_ebadf(r.error_ref()))
+  if (r.is_err() && sys::stdio::posix::is_ebadf(r.error_ref()))
     return Ok(static_cast<T &&>(on_ebadf));
   return r;
 }
 
 // An exact read of a closed descriptor meets the end of the stream.
 static Result<Unit> exact_eof(Result<Unit> r) {
-  if (r.is_err() && sys::stdio::is_ebadf(r.error_ref()))
+  if (r.is_err() && sys::stdio::posix::is_ebadf(r.error_ref()))
     return Err(Error::from_static_message(error::const_errors::READ_EXACT_EOF));
   return r;
 }
@@ -66,7 +66,7 @@ Result<Unit> StdWriterRaw<W>::write_fmt(const core::fmt::Arguments &args) {
   return handle_ebadf(inner.write_fmt(args), Unit{});
 }
 
-template class StdWriterRaw<sys::stdio::Stdout>;
-template class StdWriterRaw<sys::stdio::Stderr>;
+template class StdWriterRaw<sys::stdio::posix::Stdout>;
+template class StdWriterRaw<sys::stdio::posix::Stderr>;
 
 } // namespace velk::std::io::stdio

@@ -21,7 +21,7 @@
 #include "std/src/io/error/const_errors.h"
 #include "std/src/io/io_slice.h"
 #include "std/src/io/protocols.h"
-#include "std/src/sys/stdio/unix.h"
+#include "std/src/sys/stdio/posix/stdio.h"
 
 namespace velk::std::io::stdio {
 
@@ -39,10 +39,10 @@ public:
   [[nodiscard]] Result<Unit> read_buf_exact(BorrowedCursor cursor);
 
 private:
-  sys::stdio::Stdin inner;
+  sys::stdio::posix::Stdin inner;
 };
 
-// Standard output (`W` = sys::stdio::Stdout) or standard error.
+// Standard output (`W` = sys::stdio::posix::Stdout) or standard error.
 template <class W> class StdWriterRaw final : public Write<StdWriterRaw<W>> {
 public:
   constexpr StdWriterRaw() = default;
@@ -59,10 +59,10 @@ private:
   W inner;
 };
 
-extern template class StdWriterRaw<sys::stdio::Stdout>;
-extern template class StdWriterRaw<sys::stdio::Stderr>;
+extern template class StdWriterRaw<sys::stdio::posix::Stdout>;
+extern template class StdWriterRaw<sys::stdio::posix::Stderr>;
 
-using StdoutRaw = StdWriterRaw<sys::stdio::Stdout>;
-using StderrRaw = StdWriterRaw<sys::stdio::Stderr>;
+using StdoutRaw = StdWriterRaw<sys::stdio::posix::Stdout>;
+using StderrRaw = StdWriterRaw<sys::stdio::posix::Stderr>;
 
 } // namespace velk::std::io::stdio

@@ -53,8 +53,9 @@ static void make_stdout(void *at, usize capacity) {
 
 Stdin stdin() {
   (void)STDIN.init([](void *at) {
-    cxx::construct_at(static_cast<StdinInstance *>(at),
-                      StdinStream(sys::stdio::STDIN_BUF_SIZE, StdinRaw()));
+    cxx::construct_at(
+        static_cast<StdinInstance *>(at),
+        StdinStream(sys::stdio::posix::STDIN_BUF_SIZE, StdinRaw()));
   });
   return Stdin(&STDIN.get());
 }
@@ -215,7 +216,7 @@ Result<Unit> Stderr::write_fmt(const core::fmt::Arguments &args) {
 
 namespace velk::std::io::stdio {
 
-namespace kernel_copy = sys::pal::unix::kernel_copy;
+namespace kernel_copy = sys::pal::posix::kernel_copy;
 
 // A standard descriptor as a copy end; one whose attributes cannot be read
 // (closed, most likely) is left to the read/write loop, where a closed one

@@ -42,7 +42,7 @@
 #include "std/src/os/fd/owned.h"
 #include "std/src/sync/poison/mutex.h"
 #include "std/src/sync/reentrant_lock.h"
-#include "std/src/sys/pal/unix/kernel_copy.h"
+#include "std/src/sys/pal/posix/kernel_copy.h"
 
 namespace velk::std::io::stdio {
 
@@ -130,7 +130,7 @@ public:
   }
   // For io::copy: descriptor 0, while nothing is buffered (else the copy
   // reads through the buffer, so that the buffered bytes come first).
-  [[nodiscard]] VELK_EXPORT sys::pal::unix::kernel_copy::CopyParams
+  [[nodiscard]] VELK_EXPORT sys::pal::posix::kernel_copy::CopyParams
   copy_params() const;
 
 private:
@@ -233,7 +233,7 @@ public:
   }
   // For io::copy: descriptor 1, while the line buffer is empty (else the
   // copy writes through it, so that the buffered text goes first).
-  [[nodiscard]] VELK_EXPORT sys::pal::unix::kernel_copy::CopyParams
+  [[nodiscard]] VELK_EXPORT sys::pal::posix::kernel_copy::CopyParams
   copy_params() const;
 
 private:
@@ -263,7 +263,7 @@ public:
     return detail::std_fd_is_terminal(2);
   }
   // For io::copy: descriptor 2.
-  [[nodiscard]] VELK_EXPORT sys::pal::unix::kernel_copy::CopyParams
+  [[nodiscard]] VELK_EXPORT sys::pal::posix::kernel_copy::CopyParams
   copy_params() const;
 
 private:

@@ -1,6 +1,6 @@
 // Tests of the native thread: the stack-size rules, failures to start that
 // leave nothing behind, joining, and the kernel name.
-#include "std/src/sys/thread/unix/thread.h"
+#include "std/src/sys/thread/posix/thread.h"
 
 #include <atomic>
 #include <cerrno>
@@ -23,7 +23,7 @@
 
 namespace {
 
-namespace native = velk::std::sys::thread::unix;
+namespace native = velk::std::sys::thread::posix;
 using native::Main;
 
 // Swaps the platform operations for the length of a test.

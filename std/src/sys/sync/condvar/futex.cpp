@@ -2,11 +2,11 @@
 #include "std/src/sys/sync/condvar/futex.h"
 
 #include "core/src/cxx/atomic.h"
-#include "std/src/sys/pal/unix/futex.h"
+#include "std/src/sys/pal/posix/futex.h"
 
 namespace velk::std::sys::sync::condvar::futex {
 
-namespace pal_futex = sys::pal::unix::futex;
+namespace pal_futex = sys::pal::posix::futex;
 
 bool Condvar::wait_optional_timeout(Mutex &mutex, Option<Duration> timeout) {
   // The counter is read while the mutex is still held: a notifier changes

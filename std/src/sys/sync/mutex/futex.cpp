@@ -2,12 +2,12 @@
 #include "std/src/sys/sync/mutex/futex.h"
 
 #include "core/src/cxx/atomic.h"
-#include "std/src/sys/pal/unix/futex.h"
+#include "std/src/sys/pal/posix/futex.h"
 #include "std/src/sys/sync/spin/spin.h"
 
 namespace velk::std::sys::sync::mutex::futex {
 
-namespace pal_futex = sys::pal::unix::futex;
+namespace pal_futex = sys::pal::posix::futex;
 
 static bool is_locked_uncontended(u32 state) { return state == Mutex::LOCKED; }
 

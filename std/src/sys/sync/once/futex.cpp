@@ -5,11 +5,11 @@
 #include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
 #include "core/src/panicking.h"
-#include "std/src/sys/pal/unix/futex.h"
+#include "std/src/sys/pal/posix/futex.h"
 
 namespace velk::std::sys::sync::once::futex {
 
-namespace pal_futex = sys::pal::unix::futex;
+namespace pal_futex = sys::pal::posix::futex;
 
 [[noreturn]] static void panic_poisoned(const core::panic::Location &location) {
   core::panicking::panic("Once instance has previously been poisoned",

@@ -3,12 +3,12 @@
 
 #include "core/src/cxx/atomic.h"
 #include "core/src/panicking.h"
-#include "std/src/sys/pal/unix/futex.h"
+#include "std/src/sys/pal/posix/futex.h"
 #include "std/src/sys/sync/spin/spin.h"
 
 namespace velk::std::sys::sync::rwlock::futex {
 
-namespace pal_futex = sys::pal::unix::futex;
+namespace pal_futex = sys::pal::posix::futex;
 
 // Write-locked with nobody waiting: the writer is likely to leave soon.
 static bool is_write_locked_uncontended(u32 s) {

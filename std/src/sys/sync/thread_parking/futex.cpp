@@ -3,11 +3,11 @@
 
 #include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
-#include "std/src/sys/pal/unix/futex.h"
+#include "std/src/sys/pal/posix/futex.h"
 
 namespace velk::std::sys::sync::thread_parking::futex {
 
-namespace pal_futex = sys::pal::unix::futex;
+namespace pal_futex = sys::pal::posix::futex;
 
 // The decrement moves NOTIFIED to EMPTY (token consumed, no sleep) or EMPTY
 // to PARKED (the owner is about to sleep); only the owner ever decrements,

@@ -3,9 +3,9 @@
 #include "tests/support/child_note.h"
 
 #include "core/src/panicking.h"
-#include "std/src/sys/thread/unix/thread.h"
+#include "std/src/sys/thread/posix/thread.h"
 
-namespace native = velk::std::sys::thread::unix;
+namespace native = velk::std::sys::thread::posix;
 
 int main() {
   auto t = native::Thread::new_(0, velk::None, native::Main::make([] {

@@ -1,0 +1,47 @@
+// The SIGPIPE policy applied at start-up.
+#include "std/src/sys/pal/posix/sigpipe.h"
+
+#include "core/src/cxx/atomic.h"
+#include "core/src/option.h"
+#include "core/src/panicking.h"
+#include "std/src/rt/fatal.h"
+#include "std/src/rt/sigpipe.h"
+#include "std/src/sys/pal/posix/sigpipe_disposition.h"
+
+namespace velk::std::sys::pal::posix {
+
+constinit cxx::atomic<bool> ON_BROKEN_PIPE_FLAG_USED{false};
+
+bool on_broken_pipe_flag_used() {
+  return ON_BROKEN_PIPE_FLAG_USED.load(cxx::memory_order_relaxed);
+}
+
+void reset_sigpipe(u8 sigpipe) {
+  Option<SigpipeDisposition> disposition = None;
+  bool explicit_policy = true;
+  switch (sigpipe) {
+  case rt::sigpipe::DEFAULT:
+    explicit_policy = false;
+    disposition = Some(SigpipeDisposition::Ignore);
+    break;
+  case rt::sigpipe::INHERIT:
+    break;
+  case rt::sigpipe::SIG_IGN:
+    disposition = Some(SigpipeDisposition::Ignore);
+    break;
+  case rt::sigpipe::SIG_DFL:
+    disposition = Some(SigpipeDisposition::Default);
+    break;
+  default:
+    core::panicking::panic("internal error: entered unreachable code");
+  }
+  // The flag records the program's choice, so it is stored first, whether
+  // or not setting the disposition then succeeds.
+  if (explicit_policy)
+    ON_BROKEN_PIPE_FLAG_USED.store(true, cxx::memory_order_relaxed);
+  if (disposition.is_some() && !set_sigpipe_disposition(disposition.unwrap()))
+    rt::fatal_runtime_error("assertion failed: signal(libc::SIGPIPE, handler) "
+                            "!= libc::SIG_ERR");
+}
+
+} // namespace velk::std::sys::pal::posix

@@ -1,0 +1,63 @@
+// Filling closed standard descriptors with /dev/null.
+#include "std/src/sys/pal/posix/standard_fds.h"
+
+#include "core/src/primitive.h"
+#include "std/src/sys/pal/posix/abort.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace velk::std::sys::pal::posix {
+
+static constexpr int STANDARD_FD_COUNT = 3;
+static constexpr int NO_FD = -1;
+
+// Reopens the closed descriptor that is lowest among the free ones. The
+// kernel hands out the lowest free number and callers go through 0, 1, 2 in
+// order, so the new descriptor lands on the closed one. `null_fd` is the
+// /dev/null descriptor opened by an earlier call, or NO_FD.
+static void fill(int &null_fd) {
+  if (null_fd != NO_FD && ::dup(null_fd) != -1)
+    return;
+  // Neither O_CLOEXEC nor F_DUPFD_CLOEXEC: these are standard descriptors,
+  // which programs started later must inherit.
+  null_fd = ::open("/dev/null", O_RDWR, 0);
+  if (null_fd == -1)
+    abort_internal();
+}
+
+// For when poll cannot be used: a descriptor is closed exactly when F_GETFD
+// fails with EBADF.
+static void sanitize_with_fcntl() {
+  int null_fd = NO_FD;
+  for (int fd = 0; fd < STANDARD_FD_COUNT; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+      fill(null_fd);
+  }
+}
+
+void sanitize_standard_fds() {
+  // No events requested and a zero timeout: poll only reports POLLNVAL for
+  // descriptors that are not open, in one call for all three.
+  pollfd fds[STANDARD_FD_COUNT] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  while (::poll(fds, STANDARD_FD_COUNT, 0) == -1) {
+    const int error = errno;
+    if (error == EINTR)
+      continue;
+    // Where poll is refused (resource limits, sandboxes), fcntl still tells.
+    if (error == EINVAL || error == EAGAIN || error == ENOMEM) {
+      sanitize_with_fcntl();
+      return;
+    }
+    abort_internal();
+  }
+  int null_fd = NO_FD;
+  for (const pollfd &p : fds) {
+    if ((p.revents & POLLNVAL) != 0)
+      fill(null_fd);
+  }
+}
+
+} // namespace velk::std::sys::pal::posix
