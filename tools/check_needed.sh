@@ -2,25 +2,26 @@
 # Lists what the shared object needs from the system, its NEEDED entries and
 # the symbol versions it imports from each of them, and fails unless the
 # libraries are exactly those listed below and every version is one the
-# allowlist names. The library needs only the C library and the GCC
-# unwinder: a program that is not C++ must not load the C++ library, which
-# brings libm along and costs every start of such a program more than the
-# rest of its start-up together.
+# allowlist names. The library needs only the C library: a program that is
+# not C++ must not load the C++ library, which brings libm along and costs
+# every start of such a program more than the rest of its start-up together,
+# and a program that never unwinds must not load the GCC unwinder either,
+# whose processor probe at load costs a start a tenth of its time. The
+# unwinder is opened with dlopen on the first unwind
+# (std/src/sys/unwind/posix/gcc.h); dlopen and dlsym are in the C library
+# itself since glibc 2.34, so there is no libdl entry.
 # usage: check_needed.sh READELF SHARED_OBJECT
 set -uo pipefail
 readelf=$1 so=$2
 
 # The libraries the shared object needs, exactly, one per line: the C
-# library, and the GCC unwinder, through which panics unwind. The dynamic
-# loader is not among them: the library's thread-locals use the initial-exec
-# model, so nothing calls __tls_get_addr. A library missing from the list
-# fails as much as one added to it: the start-up figures of bench/README.md
-# assume these two.
-expected_libs='libc.so.6
-libgcc_s.so.1'
+# library alone. The dynamic loader is not among them: the library's
+# thread-locals use the initial-exec model, so nothing calls __tls_get_addr.
+# A library missing from the list fails as much as one added to it: the
+# start-up figures of bench/README.md assume this one.
+expected_libs='libc.so.6'
 # Allowed symbol versions, as "<library> <version>" regular expressions.
-allowed_versions='^libc\.so\.6 GLIBC_[0-9.]+$
-^libgcc_s\.so\.1 GCC_[0-9.]+$'
+allowed_versions='^libc\.so\.6 GLIBC_[0-9.]+$'
 
 needed=$("$readelf" -dW "$so" |
   sed -n 's/.*(NEEDED).*Shared library: \[\(.*\)\]/\1/p')

@@ -11,6 +11,7 @@
 #include "std/src/sys/panic_unwind/catch_frame.h"
 #include "std/src/sys/panic_unwind/raise.h"
 #include "std/src/sys/personality/gcc.h"
+#include "std/src/sys/unwind/posix/gcc.h"
 
 namespace velk::std::sys::panic_unwind::imp {
 
@@ -63,7 +64,7 @@ void exception_cleanup(int /*reason*/, Exception *exception) {
 [[gnu::always_inline]] static inline u32 raise_inline(void *header) {
   personality::gcc::clear_search_failure();
   const u32 code = static_cast<u32>(
-      _Unwind_RaiseException(static_cast<_Unwind_Exception *>(header)));
+      unwind::posix::raise_exception(static_cast<_Unwind_Exception *>(header)));
   if (code <= _URC_CONTINUE_UNWIND)
     return code;
   // Not a reason code at all: the unwinder lost it on the way out. (The
@@ -128,7 +129,8 @@ extern "C" void velk_panic(velk::core::panic::PanicPayload *payload) {
 extern "C" velk::core::any::RawAny __velk_panic_cleanup(void *exception) {
   auto *e = static_cast<imp::Exception *>(exception);
   if (e->exception_class != imp::EXCEPTION_CLASS) {
-    _Unwind_DeleteException(static_cast<_Unwind_Exception *>(exception));
+    velk::std::sys::unwind::posix::delete_exception(
+        static_cast<_Unwind_Exception *>(exception));
     __velk_foreign_exception();
   }
   if (e->canary != imp::canary())

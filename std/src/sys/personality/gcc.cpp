@@ -3,6 +3,7 @@
 #include "std/src/sys/personality/gcc.h"
 
 #include "std/src/sys/personality/eh_registers.h"
+#include "std/src/sys/unwind/posix/gcc.h"
 
 namespace velk::std::sys::personality::gcc {
 
@@ -10,6 +11,7 @@ using dwarf::DwarfReader;
 using dwarf::eh::EHAction;
 using dwarf::eh::EHActionKind;
 using dwarf::eh::EHContext;
+namespace unwinder = velk::std::sys::unwind::posix;
 
 Decision decide(EHAction action, _Unwind_Action actions) {
   if (actions & _UA_SEARCH_PHASE) {
@@ -56,25 +58,30 @@ static _Unwind_Reason_Code fail_search(_Unwind_Action actions) {
   return _URC_FATAL_PHASE1_ERROR;
 }
 
+// The context is read through the library's trampolines to the unwinder.
+// The unwinder calling this routine may be one the library has not looked
+// up yet (a C++ program's exception passing the library's frames, or the C
+// library's thread cancellation), so the first query can be the one that
+// resolves the entry points: it finds the same unwinder, already loaded.
 static usize text_start(void *env) {
-  return _Unwind_GetTextRelBase(static_cast<_Unwind_Context *>(env));
+  return unwinder::get_text_rel_base(static_cast<_Unwind_Context *>(env));
 }
 
 static usize data_start(void *env) {
-  return _Unwind_GetDataRelBase(static_cast<_Unwind_Context *>(env));
+  return unwinder::get_data_rel_base(static_cast<_Unwind_Context *>(env));
 }
 
 static Result<EHAction, dwarf::eh::Malformed>
 find_action(_Unwind_Context *context) {
   const u8 *lsda =
-      static_cast<const u8 *>(_Unwind_GetLanguageSpecificData(context));
+      static_cast<const u8 *>(unwinder::get_language_specific_data(context));
   int ip_before_insn = 0;
-  usize ip = _Unwind_GetIPInfo(context, &ip_before_insn);
+  usize ip = unwinder::get_ip_info(context, &ip_before_insn);
   // A return address points after the call; step back into the call
   // instruction so that the address lies inside its call-site record.
   if (!ip_before_insn)
     --ip;
-  const EHContext cx{ip, _Unwind_GetRegionStart(context), text_start,
+  const EHContext cx{ip, unwinder::get_region_start(context), text_start,
                      data_start, context};
   if (lsda == nullptr)
     return dwarf::eh::find_eh_action(None, cx);
@@ -102,10 +109,11 @@ velk_eh_personality(int version, _Unwind_Action actions,
   if (d.code == _URC_FATAL_PHASE1_ERROR)
     return gcc::fail_search(actions);
   if (d.install) {
-    _Unwind_SetGR(context, personality::UNWIND_DATA_REG_0,
-                  reinterpret_cast<_Unwind_Word>(exception_object));
-    _Unwind_SetGR(context, personality::UNWIND_DATA_REG_1, 0);
-    _Unwind_SetIP(context, found.landing_pad);
+    namespace unwinder = velk::std::sys::unwind::posix;
+    unwinder::set_gr(context, personality::UNWIND_DATA_REG_0,
+                     reinterpret_cast<_Unwind_Word>(exception_object));
+    unwinder::set_gr(context, personality::UNWIND_DATA_REG_1, 0);
+    unwinder::set_ip(context, found.landing_pad);
   }
   return d.code;
 }
