@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs startup_bench with more rows, programs started through the runtime as
 # an installed program finds the library: one linked with a run path that is
-# the installed library directory alone, one without a run path, found
-# through the loader cache, and the benchmark's experiment (the copy of the
-# library with the unwinder linked in) found through the loader cache too.
-# A run path makes the loader try its hardware-capability subdirectories for
+# the installed library directory alone, and one without a run path, found
+# through the loader cache; beside them, the floor of that last row: the
+# plain C program with startup_bench's empty library, found through the
+# loader cache too. A run path makes the loader try its hardware-capability subdirectories for
 # every library before the directory itself, in the build tree and in an
 # installed directory alike; a library found through the loader cache is
 # opened at once. All rows run in one interleaved run, so their ratios
@@ -41,19 +41,19 @@ libdir=$(dirname "$so")
   -L"$libdir" -lvelk -Wl,-rpath,"$libdir"
 "${CC:-gcc}" "$work/runtime_main.o" -o "$work/runtime_main_cache" \
   -L"$libdir" -lvelk
-# The experiment of startup_bench, the copy of the library with the unwinder
-# linked in, stripped and found through the loader cache as well.
-mkdir "$work/experiment"
-experiment=libstartup_velk_static_unwinder.so
-strip --strip-debug -o "$work/experiment/$experiment" "$build/bench/$experiment"
-"${CC:-gcc}" "$work/runtime_main.o" -o "$work/runtime_main_experiment" \
-  "$work/experiment/$experiment"
+# The empty library, stripped, in a directory of its own, and the plain
+# program linked against it without a run path.
+mkdir "$work/empty"
+empty=libstartup_empty_library.so
+strip --strip-debug -o "$work/empty/$empty" "$build/bench/$empty"
+"${CC:-gcc}" "$src/bench/startup/plain_main.c" -o "$work/plain_main_empty_cache" \
+  -Wl,--no-as-needed "$work/empty/$empty"
 
 # The system's configuration with the installed directory first; -X leaves
 # the symbolic links in every listed directory as they are.
 {
   echo "$libdir"
-  echo "$work/experiment"
+  echo "$work/empty"
   cat /etc/ld.so.conf
 } >"$work/ld.so.conf"
 (cd /etc && ldconfig -X -C "$work/ld.so.cache" -f "$work/ld.so.conf")
@@ -65,7 +65,7 @@ for ns in "unshare --mount" "unshare --mount --map-root-user"; do
     status=0
     $ns sh -c "$bind" "$work/ld.so.cache" "$bench" "$@" "${rows[@]}" \
       "InstalledLoaderCache=$work/runtime_main_cache" \
-      "StaticUnwinderExperimentLoaderCache=$work/runtime_main_experiment" ||
+      "PlainCWithEmptyLibraryLoaderCache=$work/plain_main_empty_cache" ||
       status=$?
     exit $status
   fi
