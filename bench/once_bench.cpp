@@ -1,6 +1,7 @@
 // One-time initialisation after the fact: the cost of asking an already
 // initialised Once, OnceLock and LazyLock, side by side with std::call_once
-// on a completed flag and a function-local static; plus the first-use cost
+// on a completed flag and a function-local static (both in line, and both
+// behind a call that is not inlined); plus the first-use cost
 // of a fresh Once against a fresh std::once_flag.
 #include <benchmark/benchmark.h>
 
@@ -60,8 +61,14 @@ void BM_StdCallOnceCompleted(benchmark::State &state) {
 }
 BENCHMARK(BM_StdCallOnceCompleted);
 
-[[gnu::noinline]] const int &function_local_static() {
-  static const int value = make_value();
+// The guard check of a function-local static in line at the caller, as the
+// completed Once above is: the accessor is inlined, and the initialiser is
+// a call the compiler cannot fold into a constant, so the static has a
+// guard variable.
+[[gnu::noinline]] int make_value_out_of_line() { return make_value(); }
+
+inline const int &function_local_static() {
+  static const int value = make_value_out_of_line();
   return value;
 }
 
@@ -70,6 +77,29 @@ void BM_FunctionLocalStaticCompleted(benchmark::State &state) {
     benchmark::DoNotOptimize(function_local_static());
 }
 BENCHMARK(BM_FunctionLocalStaticCompleted);
+
+// The same two behind one call that is not inlined, as an accessor in
+// another translation unit would be.
+[[gnu::noinline]] int once_behind_call() {
+  ONCE.call_once([] { once_value = make_value(); });
+  return once_value;
+}
+
+void BM_OnceCallOnceCompletedBehindCall(benchmark::State &state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(once_behind_call());
+}
+BENCHMARK(BM_OnceCallOnceCompletedBehindCall);
+
+[[gnu::noinline]] int function_local_static_behind_call() {
+  return function_local_static();
+}
+
+void BM_FunctionLocalStaticCompletedBehindCall(benchmark::State &state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(function_local_static_behind_call());
+}
+BENCHMARK(BM_FunctionLocalStaticCompletedBehindCall);
 
 // A fresh primitive per iteration: the claim, the run and the publication.
 void BM_OnceFirstCall(benchmark::State &state) {

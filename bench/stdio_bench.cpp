@@ -3,7 +3,8 @@
 // line-buffered FILE; the same lines through the locked standard output
 // wrapped in a BufWriter beside printf and fmt::print on a block-buffered
 // FILE; lines of padded fields through a BufWriter beside the same; and
-// 10^7 small writes into a BufWriter beside fwrite on a FILE.
+// 10^7 small writes into a BufWriter beside fwrite and fwrite_unlocked on a
+// FILE.
 // Every row also counts the write system calls of its thread ("writes",
 // per iteration), from /proc/thread-self/io.
 #include <benchmark/benchmark.h>
@@ -223,6 +224,21 @@ void BM_FwriteSmallWrites(benchmark::State &state) {
   std::fclose(f);
 }
 BENCHMARK(BM_FwriteSmallWrites)->Iterations(SMALL_WRITES);
+
+// The same without the FILE's lock, which plain fwrite takes on every call
+// and a BufWriter, owned by one thread, does not need.
+void BM_FwriteUnlockedSmallWrites(benchmark::State &state) {
+  FILE *f = null_file(_IOFBF);
+  {
+    WriteCounter count(state);
+    for (auto _ : state)
+      benchmark::DoNotOptimize(
+          fwrite_unlocked(RECORD, 1, sizeof RECORD - 1, f));
+    std::fflush(f);
+  }
+  std::fclose(f);
+}
+BENCHMARK(BM_FwriteUnlockedSmallWrites)->Iterations(SMALL_WRITES);
 
 } // namespace
 

@@ -23,7 +23,7 @@ packages=(
   "${demo_packages[@]}" pkg-config
   g++-aarch64-linux-gnu binutils-aarch64-linux-gnu
   qemu-user-static binfmt-support
-  googletest libbenchmark-dev libfmt-dev libboost-dev
+  googletest libbenchmark-dev libfmt-dev libboost-dev libabsl-dev
   libglib2.0-dev libsimdjson-dev
   libdouble-conversion-dev libfast-float-dev
   clang-19 libclang-rt-19-dev clang-format
