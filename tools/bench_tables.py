@@ -725,6 +725,10 @@ def show(metric, x):
     return show_counter(x)
 
 
+def show_ratio(r):
+    return f"{r:.2f}" if r >= 0.1 else f"{r:.3f}"
+
+
 def time_ratio(metric, ours, peer):
     """ours' time over peer's: for a rate, peer's rate over ours."""
     if metric in ("rate", "irate"):
@@ -789,8 +793,9 @@ def render(tab, runs, context, meta):
             ratios = [time_ratio(metric, x, y) for x, y in
                       zip(values(a, metric), values(b, metric))]
             any_cell = True
-            cells.append(f"{statistics.median(ratios):.2f} "
-                         f"({min(ratios):.2f}–{max(ratios):.2f})")
+            cells.append(f"{show_ratio(statistics.median(ratios))} "
+                         f"({show_ratio(min(ratios))}–"
+                         f"{show_ratio(max(ratios))})")
         if any_cell:
             pair_lines.append(f"| {ours.short} / {peer.short} | "
                               + " | ".join(cells) + " |")
