@@ -23,6 +23,7 @@ their rows compare.
 usage: tools/bench_tables.py [--build build/native] [--bench NAME]...
                              [--cpus 14,13,12,11] [--reps N] [--min-time S]
                              [--json-dir DIR] [--from-json] [--list]
+                             [--unlisted]
 """
 
 import argparse
@@ -859,7 +860,10 @@ def main():
                         help="render from the JSON of an earlier run")
     parser.add_argument("--readme", default=README,
                         help="the file whose sections are rewritten")
-    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--list", action="store_true",
+                        help="name the tables and their programs")
+    parser.add_argument("--unlisted", action="store_true",
+                        help="name the benchmarks that no table shows")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.cpus = parse_cpus(args.cpus)
@@ -869,6 +873,17 @@ def main():
     if args.list:
         for tab in TABLES:
             print(f"{tab.name:28} {tab.program}")
+        return
+    if args.unlisted:
+        for program in PROGRAMS:
+            exe = os.path.join(args.build, "bench", program)
+            listed = subprocess.run([exe, "--benchmark_list_tests"],
+                                    capture_output=True, text=True).stdout
+            covered = {n for t in TABLES if t.program == program
+                       for n in t.bench_names()}
+            for name in listed.split():
+                if plain_name(name) not in covered:
+                    print(f"{program}: {name}")
         return
     chosen = TABLES
     if args.bench:
