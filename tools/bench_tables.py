@@ -68,6 +68,7 @@ PROGRAMS = {
     "copy_bench": Program(reps=3, min_time=0.1),
     "stdio_bench": Program(reps=5),
     "cstr_bench": Program(),
+    "startup_bench": Program(reps=7, min_time=0.3),
 }
 
 
@@ -593,6 +594,27 @@ table("cstr", "cstr_bench", [
           ("BM_from_bytes_until_nul", "BM_memchr"),
           ("BM_velk_memchr", "BM_memchr")])
 
+table("startup", "startup_bench", [
+    R("BM_StartPlainC", "a plain C program", "plain C"),
+    R("BM_StartPlainCWithUnwinder", "the same with `libgcc_s.so.1`",
+      "plain C with the unwinder"),
+    R("BM_StartPlainCWithEmptyLibrary", "the same with the empty library, "
+      "build tree", "plain C with the empty library"),
+    R("BM_StartRuntime", "runtime, build tree", "runtime"),
+    R("BM_StartRuntimeStaticUnwinderExperiment", "runtime, unwinder linked "
+      "in (experiment)", "runtime, unwinder linked in"),
+    R("BM_StartRuntimeWithCxxLibrary", "runtime with the C++ library",
+      "runtime with the C++ library"),
+], cols=[Col("wall-clock", metric="real"),
+         Col("processor time of the child", metric="s:child_cpu")],
+   pairs=[(k, "BM_StartPlainC") for k in (
+       "BM_StartPlainCWithUnwinder", "BM_StartPlainCWithEmptyLibrary",
+       "BM_StartRuntime", "BM_StartRuntimeStaticUnwinderExperiment",
+       "BM_StartRuntimeWithCxxLibrary")],
+   metric="real",
+   note="One start and reap of each program; the build tree's rows only "
+        "(the installed rows need `bench/startup/installed_rows.sh`).")
+
 
 # ------------------------------------------------------------------ running
 
@@ -679,6 +701,8 @@ def values(entries, metric):
             out.append(b["bytes_per_second"])
         elif metric == "irate":
             out.append(b["items_per_second"])
+        elif metric.startswith("s:"):
+            out.append(b[metric[2:]] * 1e9)
         elif metric == "item":
             out.append(1e9 / b["items_per_second"])
         else:
@@ -717,7 +741,7 @@ def show_counter(x):
 
 
 def show(metric, x):
-    if metric in ("cpu", "real", "item"):
+    if metric in ("cpu", "real", "item") or metric.startswith("s:"):
         return show_time(x)
     if metric == "rate":
         return show_rate(x)
@@ -777,7 +801,8 @@ def render(tab, runs, context, meta):
             label += f" (`{row.key}`)"
         lines.append(f"| {label} | " + " | ".join(cells) + " |")
     time_cols = [c for c in tab.cols if (c.metric or tab.metric)
-                 in ("cpu", "real", "rate", "irate", "item")]
+                 in ("cpu", "real", "rate", "irate", "item")
+                 or (c.metric or tab.metric).startswith("s:")]
     pair_lines = []
     for ours_key, peer_key in tab.pairs:
         ours = next(r for r in tab.rows if r.key == ours_key)
