@@ -74,8 +74,11 @@ PROGRAMS = {
 
 class Col:
     """A column: its header, the benchmark name with `{}` for the row's key,
-    and what it shows: "cpu" (CPU time), "real" (wall-clock time), "rate"
-    (bytes per second) or the name of a user counter."""
+    and what it shows (the table's metric when None): "cpu" (CPU time per
+    iteration), "real" (wall-clock time per iteration), "item" (time per
+    item processed), "rate" (bytes per second), "irate" (items per
+    second), "s:NAME" (a user counter in seconds) or the name of any
+    other user counter, shown as it is and given no ratio."""
 
     def __init__(self, header, pattern="{}", metric=None):
         self.header = header
