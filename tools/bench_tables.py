@@ -77,7 +77,8 @@ class Col:
     and what it shows (the table's metric when None): "cpu" (CPU time per
     iteration), "real" (wall-clock time per iteration), "item" (time per
     item processed), "rate" (bytes per second), "irate" (items per
-    second), "s:NAME" (a user counter in seconds) or the name of any
+    second), "s:NAME" or "us:NAME" (a user counter in seconds or
+    microseconds) or the name of any
     other user counter, shown as it is and given no ratio."""
 
     def __init__(self, header, pattern="{}", metric=None):
@@ -604,19 +605,28 @@ table("startup", "startup_bench", [
     R("BM_StartPlainCWithEmptyLibrary", "the same with the empty library, "
       "build tree", "plain C with the empty library"),
     R("BM_StartRuntime", "runtime, build tree", "runtime"),
-    R("BM_StartRuntimeStaticUnwinderExperiment", "runtime, unwinder linked "
-      "in (experiment)", "runtime, unwinder linked in"),
     R("BM_StartRuntimeWithCxxLibrary", "runtime with the C++ library",
       "runtime with the C++ library"),
 ], cols=[Col("wall-clock", metric="real"),
          Col("processor time of the child", metric="s:child_cpu")],
    pairs=[(k, "BM_StartPlainC") for k in (
        "BM_StartPlainCWithUnwinder", "BM_StartPlainCWithEmptyLibrary",
-       "BM_StartRuntime", "BM_StartRuntimeStaticUnwinderExperiment",
-       "BM_StartRuntimeWithCxxLibrary")],
+       "BM_StartRuntime", "BM_StartRuntimeWithCxxLibrary")],
    metric="real",
    note="One start and reap of each program; the build tree's rows only "
         "(the installed rows need `bench/startup/installed_rows.sh`).")
+
+table("startup_panic", "startup_bench", [
+    R("BM_StartRuntimeFirstPanic", "runtime program catching two panics, "
+      "not linked with the unwinder", "unwinder loaded by the first panic"),
+    R("BM_StartRuntimeFirstPanicUnwinderLinked", "the same linked with the "
+      "unwinder", "unwinder linked"),
+], cols=[Col("start and reap", metric="real"),
+         Col("first panic", metric="us:first_panic_us"),
+         Col("second panic", metric="us:second_panic_us")],
+   pairs=[("BM_StartRuntimeFirstPanic",
+           "BM_StartRuntimeFirstPanicUnwinderLinked")],
+   metric="real")
 
 
 # ------------------------------------------------------------------ running
@@ -706,11 +716,18 @@ def values(entries, metric):
             out.append(b["items_per_second"])
         elif metric.startswith("s:"):
             out.append(b[metric[2:]] * 1e9)
+        elif metric.startswith("us:"):
+            out.append(b[metric[3:]] * 1e3)
         elif metric == "item":
             out.append(1e9 / b["items_per_second"])
         else:
             out.append(b[metric])
     return out
+
+
+def is_time(metric):
+    return (metric in ("cpu", "real", "item")
+            or metric.startswith(("s:", "us:")))
 
 
 def sig3(x):
@@ -744,7 +761,7 @@ def show_counter(x):
 
 
 def show(metric, x):
-    if metric in ("cpu", "real", "item") or metric.startswith("s:"):
+    if is_time(metric):
         return show_time(x)
     if metric == "rate":
         return show_rate(x)
@@ -803,9 +820,8 @@ def render(tab, runs, context, meta):
                 and "`" + row.key + "`" not in label):
             label += f" (`{row.key}`)"
         lines.append(f"| {label} | " + " | ".join(cells) + " |")
-    time_cols = [c for c in tab.cols if (c.metric or tab.metric)
-                 in ("cpu", "real", "rate", "irate", "item")
-                 or (c.metric or tab.metric).startswith("s:")]
+    time_cols = [c for c in tab.cols if is_time(c.metric or tab.metric)
+                 or (c.metric or tab.metric) in ("rate", "irate")]
     pair_lines = []
     for ours_key, peer_key in tab.pairs:
         ours = next(r for r in tab.rows if r.key == ours_key)
