@@ -25,6 +25,9 @@ constexpr LazyCase LAZY_CASES[] = {
                "after it: unwinder loaded\n"
                "second panic caught\n"
                "one unwinder\n"},
+    {"racing", "threads started: unwinder absent\n"
+               "every panic caught\n"
+               "joined: unwinder loaded\n"},
 };
 
 TEST(Unwinder, LoadedByTheFirstPanicOfAProgramThatIsNotCxx) {

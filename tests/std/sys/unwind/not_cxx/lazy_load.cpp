@@ -10,6 +10,9 @@
 //               resumes through the library's trampoline) to a catch point,
 //               then a second panic: the unwinder is loaded by the first
 //               and is the only one in the process
+//   racing      eight threads released together each raise the process's
+//               first panic: those that find the entry points unpublished
+//               all load them, and every panic is caught
 //   unloadable  the process may open no more files, so the unwinder cannot
 //               be opened: the first panic ends the process with the fatal
 //               line that says why
@@ -26,6 +29,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 namespace {
@@ -90,6 +94,37 @@ void panics_case() {
   velk_test::note(copies == 1 ? "one unwinder\n" : "not one unwinder\n");
 }
 
+constexpr int RACERS = 8;
+int released = 0;
+int caught = 0;
+
+void *race_to_first_panic(void *) {
+  while (__atomic_load_n(&released, __ATOMIC_ACQUIRE) == 0) {
+  }
+  auto r = velk::std::panic::catch_unwind(
+      [] { velk::core::panicking::panic("racing"); });
+  if (r.is_err())
+    __atomic_fetch_add(&caught, 1, __ATOMIC_RELAXED);
+  return nullptr;
+}
+
+void racing_case() {
+  velk::std::panicking::set_hook(
+      velk::std::panicking::PanicHook::from_fn(silent_hook));
+  pthread_t threads[RACERS];
+  for (pthread_t &t : threads)
+    if (pthread_create(&t, nullptr, race_to_first_panic, nullptr) != 0)
+      velk_test::note("pthread_create failed\n");
+  report_loaded("threads started");
+  __atomic_store_n(&released, 1, __ATOMIC_RELEASE);
+  for (pthread_t &t : threads)
+    pthread_join(t, nullptr);
+  velk_test::note(__atomic_load_n(&caught, __ATOMIC_RELAXED) == RACERS
+                      ? "every panic caught\n"
+                      : "a panic was lost\n");
+  report_loaded("joined");
+}
+
 void unloadable_case() {
   velk::std::panicking::set_hook(
       velk::std::panicking::PanicHook::from_fn(silent_hook));
@@ -111,6 +146,7 @@ int program_main() {
   constexpr Case CASES[] = {
       {"never", never_case},
       {"panics", panics_case},
+      {"racing", racing_case},
       {"unloadable", unloadable_case},
   };
   for (const Case &c : CASES) {
