@@ -21,7 +21,7 @@ written by hand. Tables of one program run from one invocation of it, so
 their rows compare.
 
 usage: tools/bench_tables.py [--build build/native] [--bench NAME]...
-                             [--cpus 14,13,12,11] [--reps N] [--min-time S]
+                             [--cpus auto|LIST] [--reps N] [--min-time S]
                              [--json-dir DIR] [--from-json] [--list]
                              [--unlisted]
 """
@@ -631,7 +631,35 @@ table("startup_panic", "startup_bench", [
 
 # ------------------------------------------------------------------ running
 
+def cpu_times():
+    """Per CPU, its busy and total jiffies from /proc/stat."""
+    out = {}
+    with open("/proc/stat") as f:
+        for line in f:
+            fields = line.split()
+            if re.fullmatch(r"cpu\d+", fields[0]):
+                ticks = [int(x) for x in fields[1:]]
+                idle = ticks[3] + ticks[4]
+                out[int(fields[0][3:])] = (sum(ticks) - idle, sum(ticks))
+    return out
+
+
+def idlest_cpus(count, allowed):
+    """The `count` CPUs of `allowed` that were busy least over one second."""
+    before = cpu_times()
+    time.sleep(1.0)
+    after = cpu_times()
+    load = {}
+    for cpu in allowed:
+        busy = after[cpu][0] - before[cpu][0]
+        total = max(after[cpu][1] - before[cpu][1], 1)
+        load[cpu] = busy / total
+    return sorted(sorted(allowed, key=lambda c: load[c])[:count])
+
+
 def parse_cpus(text):
+    if text == "auto":
+        return None
     cpus = []
     for part in text.split(","):
         if "-" in part:
@@ -649,7 +677,10 @@ def run_program(args, program, names, out_path):
     exe = os.path.join(args.build, "bench", program)
     if not os.path.exists(exe):
         sys.exit(f"bench_tables: {exe} is missing (build the native preset)")
-    cpus = args.cpus[:spec.cpus]
+    if args.cpus is None:
+        cpus = idlest_cpus(spec.cpus, sorted(os.sched_getaffinity(0)))
+    else:
+        cpus = args.cpus[:spec.cpus]
     # The filter selects by function name; the tables pick their rows.
     bases = sorted({n.split("/")[0] for n in names})
     regex = "^(" + "|".join(re.escape(b) for b in bases) + ")(/|$)"
@@ -670,6 +701,7 @@ def run_program(args, program, names, out_path):
                                  cwd=args.build)
     if status != 0:
         sys.exit(f"bench_tables: {program} failed ({status}), see {log_path}")
+    return cpus
     print(f"bench_tables: {program} took {time.monotonic() - start:.0f} s",
           file=sys.stderr, flush=True)
 
@@ -893,8 +925,10 @@ def main():
                                                         "native"))
     parser.add_argument("--bench", "--filter", action="append", default=[],
                         help="regenerate only this table (repeatable)")
-    parser.add_argument("--cpus", default="14,13,12,11",
-                        help="CPUs to pin to, the first ones first")
+    parser.add_argument("--cpus", default="auto",
+                        help="CPUs to pin to, the first ones first (a list "
+                             "such as 14,13,12,11, or auto: before each "
+                             "program, the ones least busy over a second)")
     parser.add_argument("--reps", type=int, default=0)
     parser.add_argument("--min-time", type=float, default=0)
     parser.add_argument("--json-dir", default=None,
@@ -949,7 +983,8 @@ def main():
         if not args.from_json:
             names = [n for t in tabs for n in t.bench_names()]
             metas[program] = {"commit": commit_text()}
-            run_program(args, program, names, out)
+            cpus = run_program(args, program, names, out)
+            metas[program]["cpus"] = ",".join(str(c) for c in cpus)
             with open(out + ".meta", "w") as f:
                 json.dump(metas[program], f)
         else:
@@ -958,10 +993,8 @@ def main():
         meta = metas[program]
         runs, context = load_results(out)
         reps = max((len(v) for v in runs.values()), default=0)
-        cpus = args.cpus[:spec.cpus]
         meta.setdefault("reps", reps)
         meta.setdefault("min_time", args.min_time or spec.min_time)
-        meta.setdefault("cpus", ",".join(str(c) for c in cpus))
         meta.setdefault("date", context.get("date", "")[:10])
         load = context.get("load_avg") or []
         meta.setdefault("load", f"{load[0]:.1f}" if load else "unknown")
