@@ -6,7 +6,7 @@
 # not C++ must not load the C++ library, which brings libm along and costs
 # every start of such a program more than the rest of its start-up together,
 # and a program that never unwinds must not load the GCC unwinder either,
-# whose processor probe at load costs a start a tenth of its time. The
+# whose load (with its processor probe) costs a start some 15 to 20%. The
 # unwinder is opened with dlopen on the first unwind
 # (std/src/sys/unwind/posix/gcc.h); dlopen and dlsym are in the C library
 # itself since glibc 2.34, so there is no libdl entry.

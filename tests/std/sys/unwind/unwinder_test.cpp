@@ -28,6 +28,9 @@ constexpr LazyCase LAZY_CASES[] = {
     {"racing", "threads started: unwinder absent\n"
                "every panic caught\n"
                "joined: unwinder loaded\n"},
+    {"exiting", "thread exited\n"
+                "once poisoned\n"
+                "after it: unwinder loaded\n"},
 };
 
 TEST(Unwinder, LoadedByTheFirstPanicOfAProgramThatIsNotCxx) {

@@ -13,6 +13,11 @@
 //   racing      eight threads released together each raise the process's
 //               first panic: those that find the entry points unpublished
 //               all load them, and every panic is caught
+//   exiting     a thread ends with pthread_exit inside Once::call: the C
+//               library's forced unwind, through its own copy of the
+//               unwinder, runs the library frame's cleanup, whose
+//               personality routine and landing pad look the unwinder up
+//               before the library has loaded it
 //   unloadable  the process may open no more files, so the unwinder cannot
 //               be opened: the first panic ends the process with the fatal
 //               line that says why
@@ -125,6 +130,29 @@ void racing_case() {
   report_loaded("joined");
 }
 
+void exit_in_initialiser(void *, OnceState &) { pthread_exit(nullptr); }
+
+Once exiting_once;
+
+void *exit_inside_the_library(void *) {
+  exiting_once.call(false, exit_in_initialiser, nullptr,
+                    velk::core::panic::Location::caller());
+  return &exiting_once;
+}
+
+void exiting_case() {
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, exit_inside_the_library, nullptr) != 0)
+    velk_test::note("pthread_create failed\n");
+  void *result = &exiting_once;
+  pthread_join(thread, &result);
+  velk_test::note(result == nullptr ? "thread exited\n" : "thread returned\n");
+  velk_test::note((exiting_once.word() & STATE_MASK) == POISONED
+                      ? "once poisoned\n"
+                      : "once intact\n");
+  report_loaded("after it");
+}
+
 void unloadable_case() {
   velk::std::panicking::set_hook(
       velk::std::panicking::PanicHook::from_fn(silent_hook));
@@ -144,9 +172,8 @@ int program_main() {
     void (*run)();
   };
   constexpr Case CASES[] = {
-      {"never", never_case},
-      {"panics", panics_case},
-      {"racing", racing_case},
+      {"never", never_case},           {"panics", panics_case},
+      {"racing", racing_case},         {"exiting", exiting_case},
       {"unloadable", unloadable_case},
   };
   for (const Case &c : CASES) {
