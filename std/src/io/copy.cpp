@@ -10,15 +10,21 @@ Result<u64> stack_buffer_copy(DynRead r, DynWrite w) {
   for (;;) {
     buf.clear();
     Result<Unit> got = r.read_buf(buf.unfilled());
+    // A read may deliver bytes and then fail (a signal after part of the
+    // transfer): those bytes are the reader's all the same, and go to the
+    // writer before the error is looked at.
+    const usize n = buf.len();
+    if (n != 0) {
+      VELK_TRY(w.write_all(buf.filled_bytes()));
+      total += n;
+    }
     if (got.is_err()) {
       if (got.error_ref().is_interrupted())
         continue;
       return Err(static_cast<Result<Unit> &&>(got).take_error());
     }
-    if (buf.len() == 0)
+    if (n == 0)
       return Ok(total);
-    VELK_TRY(w.write_all(buf.filled_bytes()));
-    total += buf.len();
   }
 }
 

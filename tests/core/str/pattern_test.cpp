@@ -334,6 +334,51 @@ TEST(StrSearch, AdversarialInputIsLinear) {
   EXPECT_LE(f.byte_comparisons(), 2 * n);
 }
 
+// Periodic text where the vector filter finds a candidate in every period:
+// "zzzq" repeated, against needles "zzzq" * r + "e". Each candidate matches
+// up to the final byte, so without its budget the filter would compare about
+// m / 4 bytes per haystack byte; with it, the filter gives up and Two-Way
+// keeps the whole search within a few comparisons per byte, in both
+// directions, whether the needle is absent or found once at the far end
+// (the filter compares from the needle's start, so "e" last defeats it
+// both ways).
+TEST(StrSearch, PeriodicTextThatDefeatsTheFilterIsLinear) {
+  const usize periods = 1 << 18;
+  std::string hay;
+  hay.reserve(4 * periods + 1);
+  for (usize i = 0; i < periods; ++i)
+    hay += "zzzq";
+  const usize n = hay.size();
+  constexpr usize MAX_PER_BYTE = 2;
+  for (usize r : {usize{4}, usize{16}, usize{64}, usize{256}}) {
+    std::string x;
+    for (usize i = 0; i < r; ++i)
+      x += "zzzq";
+    x += 'e';
+    SCOPED_TRACE(testing::Message() << "needle of " << x.size() << " bytes");
+    StrSearcher f(as_str(hay), as_str(x));
+    EXPECT_FALSE(f.next_match().is_some());
+    EXPECT_LE(f.byte_comparisons(), MAX_PER_BYTE * n);
+    StrSearcher b(as_str(hay), as_str(x));
+    EXPECT_FALSE(b.next_match_back().is_some());
+    EXPECT_LE(b.byte_comparisons(), MAX_PER_BYTE * n);
+
+    // The needle once, at the far end of each search.
+    const std::string with_end = hay + "e";
+    StrSearcher fe(as_str(with_end), as_str(x));
+    auto found = fe.next_match();
+    ASSERT_TRUE(found.is_some());
+    EXPECT_EQ(found->start, n + 1 - x.size());
+    EXPECT_LE(fe.byte_comparisons(), MAX_PER_BYTE * n);
+    const std::string with_start = x + hay;
+    StrSearcher bs(as_str(with_start), as_str(x));
+    auto last = bs.next_match_back();
+    ASSERT_TRUE(last.is_some());
+    EXPECT_EQ(last->start, 0u);
+    EXPECT_LE(bs.byte_comparisons(), MAX_PER_BYTE * n);
+  }
+}
+
 TEST(StrOps, SplitOnceAndTrimMatches) {
   auto once = velk::split_once("key = value = x", Str(" = "));
   ASSERT_TRUE(once.is_some());

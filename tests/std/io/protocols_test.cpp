@@ -4,11 +4,14 @@
 // writes, and formatted writes.
 #include <cerrno>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/src/fmt/format_args.h"
+#include "std/src/io/buffered/bufreader.h"
+#include "std/src/io/copy.h"
 #include "std/src/io/error/const_errors.h"
 #include "std/src/io/impls.h"
 #include "std/src/io/protocols.h"
@@ -325,6 +328,145 @@ TEST(ReadBufExact, AdvancesTheCursorAndReportsTheEnd) {
   ASSERT_TRUE(e.is_err());
   EXPECT_EQ(e.error_ref().kind(), io::ErrorKind::UnexpectedEof);
   EXPECT_EQ(to_string(tail.filled_bytes()), "ef");
+}
+
+// ---------------------------------------------------------------------------
+// Bytes that arrive together with Interrupted
+
+// What a composite read or copy ended with: its count and the bytes it
+// delivered, or the error it gave.
+struct Delivered {
+  bool ok;
+  velk::u64 count;
+  std::string bytes;
+};
+
+template <class T> Delivered outcome(const io::Result<T> &r, std::string b) {
+  if (r.is_err())
+    return {false, 0, std::move(b)};
+  if constexpr (std::is_same_v<T, velk::Unit>)
+    return {true, b.size(), std::move(b)};
+  else
+    return {true, static_cast<velk::u64>(r.value_ref()), std::move(b)};
+}
+
+using BufScripted = io::BufReader<io_script::Reader>;
+
+// Every composite that retries Interrupted, over a reader whose second call
+// delivers its bytes into the caller's buffer and then reports Interrupted,
+// as a read cut short by a signal after part of the transfer does.
+struct RetryCase {
+  const char *name;
+  Delivered (*run)(io_script::Reader r);
+};
+
+const RetryCase RETRY_CASES[] = {
+    {"read_to_end",
+     [](io_script::Reader r) {
+       io::ByteVec v;
+       auto n = r.read_to_end(v);
+       return outcome(n, vec_text(v));
+     }},
+    {"read_to_string",
+     [](io_script::Reader r) {
+       io::String s;
+       auto n = r.read_to_string(s);
+       return outcome(n, to_string(s.as_bytes()));
+     }},
+    {"read_buf_exact",
+     [](io_script::Reader r) {
+       u8 storage[11];
+       io::BorrowedBuf buf = io::BorrowedBuf::uninit(storage, 11);
+       auto n = r.read_buf_exact(buf.unfilled());
+       return outcome(n, to_string(buf.filled_bytes()));
+     }},
+    {"copy through the stack buffer",
+     [](io_script::Reader r) {
+       io_script::Writer w;
+       auto n = io::copy(r, w);
+       return outcome(n, w.out());
+     }},
+    {"copy into a vector",
+     [](io_script::Reader r) {
+       io::ByteVec v;
+       io::VecWriter w(v);
+       auto n = io::copy(r, w);
+       return outcome(n, vec_text(v));
+     }},
+    {"BufReader read_exact",
+     [](io_script::Reader r) {
+       BufScripted b(64, static_cast<io_script::Reader &&>(r));
+       u8 out[11] = {};
+       auto n = b.read_exact(Slice<u8>(out));
+       return outcome(n, to_string(Slice<const u8>(out, 11)));
+     }},
+    {"BufReader read_until",
+     [](io_script::Reader r) {
+       BufScripted b(64, static_cast<io_script::Reader &&>(r));
+       io::ByteVec v;
+       auto n = b.read_until(u8{';'}, v);
+       return outcome(n, vec_text(v));
+     }},
+    {"BufReader read_line",
+     [](io_script::Reader r) {
+       BufScripted b(64, static_cast<io_script::Reader &&>(r));
+       io::String s;
+       auto n = b.read_line(s);
+       return outcome(n, to_string(s.as_bytes()));
+     }},
+    {"BufReader skip_until, then the rest",
+     [](io_script::Reader r) {
+       BufScripted b(64, static_cast<io_script::Reader &&>(r));
+       auto n = b.skip_until(u8{'o'});
+       io::ByteVec rest;
+       auto m = b.read_to_end(rest);
+       if (n.is_err() || m.is_err())
+         return Delivered{false, 0, ""};
+       return Delivered{true, n.value_ref() + m.value_ref(),
+                        "hello" + vec_text(rest)};
+     }},
+    {"BufReader read_to_end after a buffered read",
+     [](io_script::Reader r) {
+       BufScripted b(64, static_cast<io_script::Reader &&>(r));
+       u8 first[2] = {};
+       if (b.read_exact(Slice<u8>(first)).is_err())
+         return Delivered{false, 0, ""};
+       io::ByteVec v;
+       auto n = b.read_to_end(v);
+       Delivered d =
+           outcome(n, to_string(Slice<const u8>(first, 2)) + vec_text(v));
+       d.count += 2;
+       return d;
+     }},
+    {"copy from a BufReader",
+     [](io_script::Reader r) {
+       BufScripted b(16, static_cast<io_script::Reader &&>(r));
+       io_script::Writer w;
+       auto n = io::copy(b, w);
+       return outcome(n, w.out());
+     }},
+};
+
+TEST(Interrupted, BytesThatCameWithItAreKeptByEveryRetryingComposite) {
+  const std::string data = "hello world";
+  // Where the interrupted call falls: the first call, or after a plain one.
+  const std::vector<std::vector<Event>> scripts = {
+      {{.max = 5, .os_error = EINTR, .data_then_error = true}},
+      {{.max = 3}, {.max = 4, .os_error = EINTR, .data_then_error = true}},
+      {{.max = 3},
+       {.max = 1, .os_error = EINTR, .data_then_error = true},
+       {.os_error = EINTR},
+       {.max = 2, .os_error = EINTR, .data_then_error = true}},
+  };
+  for (const RetryCase &c : RETRY_CASES) {
+    for (usize i = 0; i < scripts.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << c.name << ", script " << i);
+      Delivered d = c.run(io_script::Reader(data, scripts[i], /*own=*/true));
+      EXPECT_TRUE(d.ok);
+      EXPECT_EQ(d.bytes, data);
+      EXPECT_EQ(d.count, data.size());
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -64,7 +64,9 @@ public:
 
   // The buffered data, refilled by one `read_buf` of `reader` into the whole
   // block when it is empty (an empty result means the end of the stream).
-  // On a read error the buffer is left empty and the error returned.
+  // On a read error the error is returned, and the buffer holds what that
+  // read delivered before failing (nothing, for most readers): a caller that
+  // retries an `Interrupted` fill finds those bytes first.
   template <class R> [[nodiscard]] Result<Slice<const u8>> fill_buf(R &reader) {
     if (pos_ < filled_)
       return Ok(buffer());
@@ -74,11 +76,9 @@ public:
     Result<Unit> r = reader.read_buf(region.unfilled());
     initialized_ = region.init_len();
     pos_ = 0;
-    if (r.is_err()) {
-      filled_ = 0;
-      return Err(static_cast<Result<Unit> &&>(r).take_error());
-    }
     filled_ = region.len();
+    if (r.is_err())
+      return Err(static_cast<Result<Unit> &&>(r).take_error());
     return Ok(buffer());
   }
 
