@@ -4,6 +4,7 @@
 
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/macros/hardened.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 
@@ -51,8 +52,16 @@ public:
       panicking::panic_bounds_check(i, length, panic::Location::caller());
     return ptr[i];
   }
-  // Element `i` without a check; the caller guarantees i < len().
-  constexpr T &get_unchecked(usize i) const { return ptr[i]; }
+  // Element `i` without a check; the caller guarantees i < len(). The
+  // checked tier panics with "unsafe precondition violated:
+  // `Slice::get_unchecked` index out of bounds" when i >= len().
+  constexpr T &
+  get_unchecked(usize i,
+                const panic::Location &loc = panic::Location::caller()) const {
+    VELK_HARDENED_CHECK(i < length,
+                        "`Slice::get_unchecked` index out of bounds", loc);
+    return ptr[i];
+  }
 
   // The elements [start, end). Panics when end > len() or start > end.
   [[nodiscard]] constexpr Slice

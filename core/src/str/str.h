@@ -14,6 +14,7 @@
 #include "core/src/cxx/compare.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/macros/hardened.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
@@ -123,8 +124,17 @@ public:
   }
 
   // The bytes [start, end); the caller guarantees start <= end <= len() on
-  // character boundaries.
-  [[nodiscard]] constexpr Str substr_unchecked(usize start, usize end) const {
+  // character boundaries. The checked tier panics with "unsafe precondition
+  // violated: `Str::substr_unchecked` range out of bounds or inside a
+  // character" when they are not.
+  [[nodiscard]] constexpr Str substr_unchecked(
+      usize start, usize end,
+      const panic::Location &loc = panic::Location::caller()) const {
+    VELK_HARDENED_CHECK(start <= end && end <= length &&
+                            is_char_boundary(start) && is_char_boundary(end),
+                        "`Str::substr_unchecked` range out of bounds or inside "
+                        "a character",
+                        loc);
     return Str(ptr + start, end - start);
   }
 
