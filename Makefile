@@ -2,7 +2,11 @@
 # the demo; `make test` builds and runs every suite (x86_64, aarch64 under
 # qemu-user, sanitizers) and the bounded fuzz runs.
 
-FUZZ_SECONDS ?= 30
+# The fuzz step's time: FUZZ_BUDGET seconds shared by all targets, at least
+# FUZZ_FLOOR seconds each.
+FUZZ_BUDGET ?= 180
+FUZZ_FLOOR ?= 10
+export FUZZ_BUDGET FUZZ_FLOOR
 export QEMU_LD_PREFIX := /usr/aarch64-linux-gnu
 
 .PHONY: demo test test-native test-aarch64 test-asan fuzz exhaustive setup setup-qemu setup-demo install

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Configures, builds and tests each named preset (native, aarch64, asan) and,
-# for "fuzz", builds the libFuzzer targets and runs each for a bounded time.
+# for "fuzz", builds the libFuzzer targets and runs them within one time
+# budget: FUZZ_BUDGET seconds in all (default 180), shared evenly by the
+# targets, each getting at least FUZZ_FLOOR seconds (default 10), so that a
+# new target does not lengthen the run by a fixed amount of its own.
 # Every suite runs even when an earlier one failed; the exit status is
 # non-zero when any failed. The ctest summaries are printed at the end.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-fuzz_seconds=${FUZZ_SECONDS:-30}
+fuzz_budget=${FUZZ_BUDGET:-180}
+fuzz_floor=${FUZZ_FLOOR:-10}
 export QEMU_LD_PREFIX=/usr/aarch64-linux-gnu
 summary=()
 failed=0
@@ -40,14 +44,23 @@ run_fuzz() {
     summary+=("fuzz: build failed")
     return 1
   fi
-  local rc=0 ran=0 target unit seed work
+  local rc=0 ran=0 target unit seed work seconds targets=()
   for target in build/fuzz/fuzz/*_fuzz; do
-    [ -x "$target" ] || continue
+    [ -x "$target" ] && targets+=("$target")
+  done
+  if [ ${#targets[@]} -eq 0 ]; then
+    summary+=("fuzz: no targets built")
+    return 1
+  fi
+  seconds=$((fuzz_budget / ${#targets[@]}))
+  [ "$seconds" -ge "$fuzz_floor" ] || seconds=$fuzz_floor
+  echo "fuzz: ${#targets[@]} targets, budget ${fuzz_budget}s, ${seconds}s each"
+  for target in "${targets[@]}"; do
     unit=$(basename "$target" _fuzz)
-    seed=$(( $(date +%s) % 100000 ))
+    seed=$(( $(date +%s%N) % 1000000007 ))
     work=$(mktemp -d)
-    echo "fuzz: $unit for ${fuzz_seconds}s, seed $seed"
-    if ! "$target" -max_total_time="$fuzz_seconds" -seed="$seed" \
+    echo "fuzz: $unit for ${seconds}s, seed $seed"
+    if ! "$target" -max_total_time="$seconds" -seed="$seed" \
         -artifact_prefix="build/fuzz/$unit-" "$work" "fuzz/corpus/$unit" \
         >build/fuzz/"$unit".log 2>&1; then
       tail -n 40 build/fuzz/"$unit".log
@@ -57,7 +70,7 @@ run_fuzz() {
     rm -rf "$work"
     ran=$((ran + 1))
   done
-  summary+=("fuzz: $ran targets run for ${fuzz_seconds}s each, $([ $rc -eq 0 ] && echo clean || echo FAILED)")
+  summary+=("fuzz: $ran targets run for ${seconds}s each (budget ${fuzz_budget}s), $([ $rc -eq 0 ] && echo clean || echo FAILED)")
   return $rc
 }
 
