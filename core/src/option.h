@@ -6,6 +6,8 @@
 //     return Some(static_cast<u32>(b - '0'));
 //   }
 //   u32 d = parse_digit(c).unwrap_or(0);
+//   Option<u32> twice = parse_digit(c).map([](u32 v) { return 2 * v; });
+//   Result<u32, Unit> r = parse_digit(c).ok_or(Unit{});
 #pragma once
 
 #include "core/src/cxx/construct_at.h"
@@ -15,6 +17,7 @@
 #include "core/src/marker/relocate.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
+#include "core/src/result.h"
 
 namespace velk::core::option {
 
@@ -36,6 +39,22 @@ template <class T> struct SomeValue { T value; };
 namespace detail {
 template <class T> struct IsOption : cxx::false_type {};
 template <class T> struct IsOption<Option<T>> : cxx::true_type {};
+
+// The tag of the constructor that builds the value from a call's result in
+// place, so that a combinator moves nothing it does not have to.
+struct FromCall {
+  explicit FromCall() = default;
+};
+
+// The option a call returning R makes: an lvalue reference is borrowed,
+// anything else held by value.
+template <class R>
+using OptionOf = Option<cxx::conditional_t<cxx::is_lvalue_reference_v<R>, R,
+                                           cxx::remove_cvref_t<R>>>;
+
+// Some of the result of f(a...), built in place.
+template <class R, class F, class... A>
+constexpr OptionOf<R> some_of_call(F &&f, A &&...a);
 } // namespace detail
 
 template <class T> class [[nodiscard]] Option {
@@ -52,6 +71,10 @@ public:
   requires cxx::is_constructible_v<T, U &&>
   constexpr Option(SomeValue<U> &&some)
       : value(static_cast<U &&>(some.value)), present(true) {}
+  // Some of f(a...), built in place; for the combinators.
+  template <class F, class... A>
+  constexpr Option(detail::FromCall, F &&f, A &&...a)
+      : value(static_cast<F &&>(f)(static_cast<A &&>(a)...)), present(true) {}
 
   // Copies and moves are trivial when T's are, and `noexcept` exactly when
   // T's are. Moving from an Option leaves it None (or, for a trivially
@@ -202,6 +225,134 @@ public:
     return value;
   }
 
+  // Combinators. Each calls `f` at most once. The lvalue forms hand `f` the
+  // value by reference; the rvalue forms (`cxx::move(o).map(f)`) hand it
+  // over as an rvalue, after which the option still holds it, moved from if
+  // `f` took it. When `f`, or a copy or move of the value, throws, the
+  // option is left as it was (its value possibly moved from) and the
+  // exception passes.
+
+  // Some(f(value)), or None. A call returning an lvalue reference gives an
+  // `Option<U&>` borrowing it.
+  template <class F>
+  requires cxx::is_invocable_v<F, T &>
+  [[nodiscard]] constexpr auto map(F &&f) & {
+    return map_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, const T &>
+  [[nodiscard]] constexpr auto map(F &&f) const & {
+    return map_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, T &&>
+  [[nodiscard]] constexpr auto map(F &&f) && {
+    return map_of(static_cast<Option &&>(*this), static_cast<F &&>(f));
+  }
+
+  // f(value), an option itself, or None.
+  template <class F>
+  requires cxx::is_invocable_v<F, T &>
+  [[nodiscard]] constexpr auto and_then(F &&f) & {
+    return and_then_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, const T &>
+  [[nodiscard]] constexpr auto and_then(F &&f) const & {
+    return and_then_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, T &&>
+  [[nodiscard]] constexpr auto and_then(F &&f) && {
+    return and_then_of(static_cast<Option &&>(*this), static_cast<F &&>(f));
+  }
+
+  // This option (copied, or moved out of an rvalue, which is left None), or
+  // f() when it is None.
+  template <class F>
+  requires cxx::is_invocable_v<F> && cxx::is_copy_constructible_v<T>
+  [[nodiscard]] constexpr Option or_else(F &&f) const & {
+    static_assert(
+        cxx::is_same_v<cxx::remove_cvref_t<cxx::invoke_result_t<F>>, Option>,
+        "`or_else` wants a callable returning the same Option type");
+    if (present)
+      return *this;
+    return static_cast<F &&>(f)();
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F>
+  [[nodiscard]] constexpr Option or_else(F &&f) && {
+    static_assert(
+        cxx::is_same_v<cxx::remove_cvref_t<cxx::invoke_result_t<F>>, Option>,
+        "`or_else` wants a callable returning the same Option type");
+    if (present)
+      return static_cast<Option &&>(*this);
+    return static_cast<F &&>(f)();
+  }
+
+  // Ok(value) (copied, or moved out of an rvalue), or Err(error).
+  template <class G>
+  requires cxx::is_copy_constructible_v<T>
+  [[nodiscard]] constexpr result::Result<T, cxx::remove_cvref_t<G>>
+  ok_or(G &&error) const & {
+    if (present)
+      return result::Ok(value);
+    return result::Err(static_cast<G &&>(error));
+  }
+  template <class G>
+  [[nodiscard]] constexpr result::Result<T, cxx::remove_cvref_t<G>>
+  ok_or(G &&error) && {
+    if (present)
+      return result::Ok(static_cast<T &&>(value));
+    return result::Err(static_cast<G &&>(error));
+  }
+  // Ok(value) as ok_or, or Err(f()), the error built only when needed.
+  template <class F>
+  requires cxx::is_invocable_v<F> && cxx::is_copy_constructible_v<T>
+  [[nodiscard]] constexpr auto ok_or_else(F &&f) const & {
+    using Out = result::Result<T, cxx::remove_cvref_t<cxx::invoke_result_t<F>>>;
+    if (present)
+      return Out(result::Ok(value));
+    return Out(result::detail::ErrCall{}, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F>
+  [[nodiscard]] constexpr auto ok_or_else(F &&f) && {
+    using Out = result::Result<T, cxx::remove_cvref_t<cxx::invoke_result_t<F>>>;
+    if (present)
+      return Out(result::Ok(static_cast<T &&>(value)));
+    return Out(result::detail::ErrCall{}, static_cast<F &&>(f));
+  }
+
+  // The held value, moved or copied as unwrap is, or f() when there is none.
+  template <class F>
+  requires cxx::is_invocable_v<F> && cxx::is_copy_constructible_v<T>
+  [[nodiscard]] constexpr T unwrap_or_else(F &&f) const & {
+    if (present)
+      return value;
+    return static_cast<F &&>(f)();
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F>
+  [[nodiscard]] constexpr T unwrap_or_else(F &&f) && {
+    if (present)
+      return move_out();
+    return static_cast<F &&>(f)();
+  }
+
+  // Whether a value is present and f(value) holds.
+  template <class F>
+  requires cxx::is_invocable_v<F, const T &>
+  [[nodiscard]] constexpr bool is_some_and(F &&f) const & {
+    return present && static_cast<bool>(static_cast<F &&>(f)(value));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, T &&>
+  [[nodiscard]] constexpr bool is_some_and(F &&f) && {
+    return present &&
+           static_cast<bool>(static_cast<F &&>(f)(static_cast<T &&>(value)));
+  }
+
   // Unchecked access; the caller knows a value is present (checked in the
   // checked tier).
   constexpr T &operator*() & {
@@ -268,6 +419,30 @@ public:
   }
 
 private:
+  // The combinators over the three kinds of this option: `Self` is Option&,
+  // const Option& or Option&&, and the value reaches `f` as the same kind.
+  template <class Self, class F>
+  static constexpr auto map_of(Self &&self, F &&f) {
+    using Arg = decltype((static_cast<Self &&>(self).value));
+    using R = cxx::invoke_result_t<F, Arg>;
+    static_assert(!cxx::is_void_v<R>, "`map` wants a callable with a result");
+    using Out = detail::OptionOf<R>;
+    if (!self.present)
+      return Out(None);
+    return detail::some_of_call<R>(static_cast<F &&>(f),
+                                   static_cast<Self &&>(self).value);
+  }
+  template <class Self, class F>
+  static constexpr auto and_then_of(Self &&self, F &&f) {
+    using Arg = decltype((static_cast<Self &&>(self).value));
+    using Out = cxx::remove_cvref_t<cxx::invoke_result_t<F, Arg>>;
+    static_assert(detail::IsOption<Out>::value,
+                  "`and_then` wants a callable returning an Option");
+    if (!self.present)
+      return Out(None);
+    return static_cast<F &&>(f)(static_cast<Self &&>(self).value);
+  }
+
   // Builds the value in an Option that holds none; stays None if that
   // throws.
   template <class... Args> constexpr T &construct(Args &&...args) {
@@ -324,6 +499,42 @@ public:
     return a.ptr == nullptr;
   }
 
+  // The combinators of Option<T>, with the borrowed T& handed to `f`.
+  template <class F>
+  requires cxx::is_invocable_v<F, T &>
+  [[nodiscard]] constexpr auto map(F &&f) const {
+    using R = cxx::invoke_result_t<F, T &>;
+    static_assert(!cxx::is_void_v<R>, "`map` wants a callable with a result");
+    if (ptr == nullptr)
+      return detail::OptionOf<R>(None);
+    return detail::some_of_call<R>(static_cast<F &&>(f), *ptr);
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, T &>
+  [[nodiscard]] constexpr auto and_then(F &&f) const {
+    using Out = cxx::remove_cvref_t<cxx::invoke_result_t<F, T &>>;
+    static_assert(detail::IsOption<Out>::value,
+                  "`and_then` wants a callable returning an Option");
+    if (ptr == nullptr)
+      return Out(None);
+    return static_cast<F &&>(f)(*ptr);
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F>
+  [[nodiscard]] constexpr Option or_else(F &&f) const {
+    static_assert(
+        cxx::is_same_v<cxx::remove_cvref_t<cxx::invoke_result_t<F>>, Option>,
+        "`or_else` wants a callable returning the same Option type");
+    if (ptr != nullptr)
+      return *this;
+    return static_cast<F &&>(f)();
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, T &>
+  [[nodiscard]] constexpr bool is_some_and(F &&f) const {
+    return ptr != nullptr && static_cast<bool>(static_cast<F &&>(f)(*ptr));
+  }
+
 private:
   T *ptr;
 };
@@ -337,6 +548,15 @@ template <class T> constexpr SomeValue<cxx::remove_cvref_t<T>> Some(T &&value) {
 }
 template <class T> constexpr SomeValue<T &> SomeRef(T &value) {
   return SomeValue<T &>{value};
+}
+
+template <class R, class F, class... A>
+constexpr detail::OptionOf<R> detail::some_of_call(F &&f, A &&...a) {
+  if constexpr (cxx::is_lvalue_reference_v<R>)
+    return SomeRef(static_cast<F &&>(f)(static_cast<A &&>(a)...));
+  else
+    return OptionOf<R>(FromCall{}, static_cast<F &&>(f),
+                       static_cast<A &&>(a)...);
 }
 
 } // namespace velk::core::option

@@ -7,6 +7,8 @@
 //     if (n == 0) return Err(ParseError::Zero);
 //     return Ok();
 //   }
+//   Result<u64, ParseError> big = parse(s).map([](u32 n) { return u64{n}; });
+//   u32 n = parse(s).unwrap_or_else([](const ParseError &) { return 0u; });
 //
 // An error type whose all-zero word is never a valid value may say so by
 // specialising `core::result::ZeroNiche`; `Result<Unit, E>` is then exactly
@@ -30,6 +32,14 @@ namespace velk::core::result {
 
 template <class T> struct OkValue { T value; };
 template <class E> struct ErrValue { E value; };
+
+template <class T> constexpr OkValue<cxx::remove_cvref_t<T>> Ok(T &&value) {
+  return OkValue<cxx::remove_cvref_t<T>>{static_cast<T &&>(value)};
+}
+constexpr OkValue<Unit> Ok() { return OkValue<Unit>{Unit{}}; }
+template <class E> constexpr ErrValue<cxx::remove_cvref_t<E>> Err(E &&error) {
+  return ErrValue<cxx::remove_cvref_t<E>>{static_cast<E &&>(error)};
+}
 
 template <class T, class E> class [[nodiscard]] Result;
 
@@ -75,6 +85,18 @@ inline constexpr bool nothrow_assign =
          T &, TSource>)&&(!cxx::is_assignable_v<E &, ESource> ||
                           cxx::is_nothrow_assignable_v<E &, ESource>);
 
+// The tags of the constructors that build the value (OkCall) or the error
+// (ErrCall) from a call's result in place, for the combinators.
+struct OkCall {
+  explicit OkCall() = default;
+};
+struct ErrCall {
+  explicit ErrCall() = default;
+};
+
+template <class T> struct IsResult : cxx::false_type {};
+template <class T, class E> struct IsResult<Result<T, E>> : cxx::true_type {};
+
 // Moves a saved value back into its slot when building its replacement
 // throws; disarmed by clearing `saved`.
 template <class U> struct Restore {
@@ -105,6 +127,15 @@ public:
   requires cxx::is_constructible_v<E, G &&>
   constexpr Result(ErrValue<G> &&err)
       : error_value(static_cast<G &&>(err.value)), is_ok_flag(false) {}
+  // Ok(f(a...)) or Err(f(a...)), built in place; for the combinators.
+  template <class F, class... A>
+  constexpr Result(detail::OkCall, F &&f, A &&...a)
+      : value(static_cast<F &&>(f)(static_cast<A &&>(a)...)), is_ok_flag(true) {
+  }
+  template <class F, class... A>
+  constexpr Result(detail::ErrCall, F &&f, A &&...a)
+      : error_value(static_cast<F &&>(f)(static_cast<A &&>(a)...)),
+        is_ok_flag(false) {}
 
   // Copies and moves are trivial when T's and E's are, and `noexcept`
   // exactly when theirs are. A moved-from result keeps its side: an Err
@@ -338,7 +369,174 @@ public:
     return value;
   }
 
+  // Combinators. Each calls `f` at most once. The lvalue forms hand `f` the
+  // value or error by reference, and copy the side they pass through; the
+  // rvalue forms (`cxx::move(r).map(f)`) hand it over as an rvalue and move
+  // the other side, after which the result keeps its side, moved from. When
+  // `f`, or a copy or move, throws, the result is left as it was (its value
+  // possibly moved from) and the exception passes.
+
+  // Ok(f(value)), or the error.
+  template <class F>
+  requires cxx::is_invocable_v<F, T &> && cxx::is_copy_constructible_v<E>
+  [[nodiscard]] constexpr auto map(F &&f) & {
+    return map_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, const T &> && cxx::is_copy_constructible_v<E>
+  [[nodiscard]] constexpr auto map(F &&f) const & {
+    return map_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, T &&>
+  [[nodiscard]] constexpr auto map(F &&f) && {
+    return map_of(static_cast<Result &&>(*this), static_cast<F &&>(f));
+  }
+
+  // Err(f(error)), or the value.
+  template <class F>
+  requires cxx::is_invocable_v<F, E &> && cxx::is_copy_constructible_v<T>
+  [[nodiscard]] constexpr auto map_err(F &&f) & {
+    return map_err_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, const E &> && cxx::is_copy_constructible_v<T>
+  [[nodiscard]] constexpr auto map_err(F &&f) const & {
+    return map_err_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, E &&>
+  [[nodiscard]] constexpr auto map_err(F &&f) && {
+    return map_err_of(static_cast<Result &&>(*this), static_cast<F &&>(f));
+  }
+
+  // f(value), a result with the same error type, or the error.
+  template <class F>
+  requires cxx::is_invocable_v<F, T &> && cxx::is_copy_constructible_v<E>
+  [[nodiscard]] constexpr auto and_then(F &&f) & {
+    return and_then_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, const T &> && cxx::is_copy_constructible_v<E>
+  [[nodiscard]] constexpr auto and_then(F &&f) const & {
+    return and_then_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, T &&>
+  [[nodiscard]] constexpr auto and_then(F &&f) && {
+    return and_then_of(static_cast<Result &&>(*this), static_cast<F &&>(f));
+  }
+
+  // f(error), a result with the same value type, or the value.
+  template <class F>
+  requires cxx::is_invocable_v<F, E &> && cxx::is_copy_constructible_v<T>
+  [[nodiscard]] constexpr auto or_else(F &&f) & {
+    return or_else_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, const E &> && cxx::is_copy_constructible_v<T>
+  [[nodiscard]] constexpr auto or_else(F &&f) const & {
+    return or_else_of(*this, static_cast<F &&>(f));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, E &&>
+  [[nodiscard]] constexpr auto or_else(F &&f) && {
+    return or_else_of(static_cast<Result &&>(*this), static_cast<F &&>(f));
+  }
+
+  // The value, moved or copied as unwrap's is, or f(error).
+  template <class F>
+  requires cxx::is_invocable_v<F, const E &> && cxx::is_copy_constructible_v<T>
+  [[nodiscard]] constexpr T unwrap_or_else(F &&f) const & {
+    if (is_ok_flag)
+      return value;
+    return static_cast<F &&>(f)(error_value);
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, E &&>
+  [[nodiscard]] constexpr T unwrap_or_else(F &&f) && {
+    if (is_ok_flag)
+      return static_cast<T &&>(value);
+    return static_cast<F &&>(f)(static_cast<E &&>(error_value));
+  }
+
+  // Whether this is Ok and f(value) holds; whether it is Err and f(error)
+  // holds.
+  template <class F>
+  requires cxx::is_invocable_v<F, const T &>
+  [[nodiscard]] constexpr bool is_ok_and(F &&f) const & {
+    return is_ok_flag && static_cast<bool>(static_cast<F &&>(f)(value));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, T &&>
+  [[nodiscard]] constexpr bool is_ok_and(F &&f) && {
+    return is_ok_flag &&
+           static_cast<bool>(static_cast<F &&>(f)(static_cast<T &&>(value)));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, const E &>
+  [[nodiscard]] constexpr bool is_err_and(F &&f) const & {
+    return !is_ok_flag && static_cast<bool>(static_cast<F &&>(f)(error_value));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, E &&>
+  [[nodiscard]] constexpr bool is_err_and(F &&f) && {
+    return !is_ok_flag && static_cast<bool>(static_cast<F &&>(f)(
+                              static_cast<E &&>(error_value)));
+  }
+
 private:
+  // The combinators over the three kinds of this result: `Self` is Result&,
+  // const Result& or Result&&, and the value or error reaches `f` (or the
+  // new result) as the same kind.
+  template <class Self, class F>
+  static constexpr auto map_of(Self &&self, F &&f) {
+    using Arg = decltype((static_cast<Self &&>(self).value));
+    using R = cxx::invoke_result_t<F, Arg>;
+    static_assert(!cxx::is_void_v<R>, "`map` wants a callable with a result");
+    using Out = Result<cxx::remove_cvref_t<R>, E>;
+    if (self.is_ok_flag)
+      return Out(detail::OkCall{}, static_cast<F &&>(f),
+                 static_cast<Self &&>(self).value);
+    return Out(result::Err(static_cast<Self &&>(self).error_value));
+  }
+  template <class Self, class F>
+  static constexpr auto map_err_of(Self &&self, F &&f) {
+    using Arg = decltype((static_cast<Self &&>(self).error_value));
+    using R = cxx::invoke_result_t<F, Arg>;
+    static_assert(!cxx::is_void_v<R>,
+                  "`map_err` wants a callable with a result");
+    using Out = Result<T, cxx::remove_cvref_t<R>>;
+    if (!self.is_ok_flag)
+      return Out(detail::ErrCall{}, static_cast<F &&>(f),
+                 static_cast<Self &&>(self).error_value);
+    return Out(result::Ok(static_cast<Self &&>(self).value));
+  }
+  template <class Self, class F>
+  static constexpr auto and_then_of(Self &&self, F &&f) {
+    using Arg = decltype((static_cast<Self &&>(self).value));
+    using Out = cxx::remove_cvref_t<cxx::invoke_result_t<F, Arg>>;
+    static_assert(detail::IsResult<Out>::value &&
+                      cxx::is_same_v<typename Out::ErrorType, E>,
+                  "`and_then` wants a callable returning a Result with the "
+                  "same error type");
+    if (self.is_ok_flag)
+      return static_cast<F &&>(f)(static_cast<Self &&>(self).value);
+    return Out(result::Err(static_cast<Self &&>(self).error_value));
+  }
+  template <class Self, class F>
+  static constexpr auto or_else_of(Self &&self, F &&f) {
+    using Arg = decltype((static_cast<Self &&>(self).error_value));
+    using Out = cxx::remove_cvref_t<cxx::invoke_result_t<F, Arg>>;
+    static_assert(detail::IsResult<Out>::value &&
+                      cxx::is_same_v<typename Out::ValueType, T>,
+                  "`or_else` wants a callable returning a Result with the "
+                  "same value type");
+    if (!self.is_ok_flag)
+      return static_cast<F &&>(f)(static_cast<Self &&>(self).error_value);
+    return Out(result::Ok(static_cast<Self &&>(self).value));
+  }
+
   template <usize N>
   [[noreturn]] void fail(const char (&message)[N],
                          const panic::Location &loc) const {
@@ -426,6 +624,16 @@ public:
   requires cxx::is_constructible_v<E, G &&>
   constexpr Result(ErrValue<G> &&err)
       : error_value(static_cast<G &&>(err.value)) {}
+  // Ok after f(a...) returns its Unit, or Err(f(a...)) built in place; for
+  // the combinators.
+  template <class F, class... A>
+  constexpr Result(detail::OkCall, F &&f, A &&...a) {
+    (void)Unit(static_cast<F &&>(f)(static_cast<A &&>(a)...));
+    ZeroNiche<E>::set_zero(&error_value);
+  }
+  template <class F, class... A>
+  constexpr Result(detail::ErrCall, F &&f, A &&...a)
+      : error_value(static_cast<F &&>(f)(static_cast<A &&>(a)...)) {}
   constexpr Result(const Result &other) noexcept(
       cxx::is_nothrow_copy_constructible_v<E>) requires
       cxx::is_copy_constructible_v<E> {
@@ -555,6 +763,146 @@ public:
     return error_value;
   }
 
+  // Combinators. Each calls `f` at most once. The lvalue forms hand `f` the
+  // value or error by reference, and copy the error they pass through; the
+  // rvalue forms (`cxx::move(r).map(f)`) hand it over as an rvalue and move
+  // the error; a result whose error was handed over or moved keeps reporting
+  // an error (see the move constructor). When
+  // `f`, or a copy or move, throws, the result is left as it was (its value
+  // possibly moved from) and the exception passes.
+  // The value is the Unit, passed to `f` as one.
+
+  // Ok(f(Unit)), or the error.
+  template <class F>
+  requires cxx::is_invocable_v<F, Unit> && cxx::is_copy_constructible_v<E>
+  [[nodiscard]] constexpr auto map(F &&f) const & {
+    using Out = Result<cxx::remove_cvref_t<cxx::invoke_result_t<F, Unit>>, E>;
+    if (is_ok())
+      return Out(detail::OkCall{}, static_cast<F &&>(f), Unit{});
+    return Out(result::Err(error_value));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, Unit>
+  [[nodiscard]] constexpr auto map(F &&f) && {
+    using Out = Result<cxx::remove_cvref_t<cxx::invoke_result_t<F, Unit>>, E>;
+    if (is_ok())
+      return Out(detail::OkCall{}, static_cast<F &&>(f), Unit{});
+    return Out(result::Err(static_cast<Result &&>(*this).take_error()));
+  }
+
+  // Err(f(error)), or Ok.
+  template <class F>
+  requires cxx::is_invocable_v<F, const E &>
+  [[nodiscard]] constexpr auto map_err(F &&f) const & {
+    using Out =
+        Result<Unit, cxx::remove_cvref_t<cxx::invoke_result_t<F, const E &>>>;
+    if (is_ok())
+      return Out(result::Ok());
+    return Out(detail::ErrCall{}, static_cast<F &&>(f), error_value);
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, E &&>
+  [[nodiscard]] constexpr auto map_err(F &&f) && {
+    using Out =
+        Result<Unit, cxx::remove_cvref_t<cxx::invoke_result_t<F, E &&>>>;
+    if (is_ok())
+      return Out(result::Ok());
+    E taken = static_cast<Result &&>(*this).take_error();
+    return Out(detail::ErrCall{}, static_cast<F &&>(f),
+               static_cast<E &&>(taken));
+  }
+
+  // f(Unit), a result with the same error type, or the error.
+  template <class F>
+  requires cxx::is_invocable_v<F, Unit> && cxx::is_copy_constructible_v<E>
+  [[nodiscard]] constexpr auto and_then(F &&f) const & {
+    using Out = cxx::remove_cvref_t<cxx::invoke_result_t<F, Unit>>;
+    static_assert(detail::IsResult<Out>::value &&
+                      cxx::is_same_v<typename Out::ErrorType, E>,
+                  "`and_then` wants a callable returning a Result with the "
+                  "same error type");
+    if (is_ok())
+      return static_cast<F &&>(f)(Unit{});
+    return Out(result::Err(error_value));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, Unit>
+  [[nodiscard]] constexpr auto and_then(F &&f) && {
+    using Out = cxx::remove_cvref_t<cxx::invoke_result_t<F, Unit>>;
+    static_assert(detail::IsResult<Out>::value &&
+                      cxx::is_same_v<typename Out::ErrorType, E>,
+                  "`and_then` wants a callable returning a Result with the "
+                  "same error type");
+    if (is_ok())
+      return static_cast<F &&>(f)(Unit{});
+    return Out(result::Err(static_cast<Result &&>(*this).take_error()));
+  }
+
+  // f(error), a result with the value type Unit, or Ok.
+  template <class F>
+  requires cxx::is_invocable_v<F, const E &>
+  [[nodiscard]] constexpr auto or_else(F &&f) const & {
+    using Out = cxx::remove_cvref_t<cxx::invoke_result_t<F, const E &>>;
+    static_assert(detail::IsResult<Out>::value &&
+                      cxx::is_same_v<typename Out::ValueType, Unit>,
+                  "`or_else` wants a callable returning a Result with the "
+                  "same value type");
+    if (is_ok())
+      return Out(result::Ok());
+    return static_cast<F &&>(f)(error_value);
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, E &&>
+  [[nodiscard]] constexpr auto or_else(F &&f) && {
+    using Out = cxx::remove_cvref_t<cxx::invoke_result_t<F, E &&>>;
+    static_assert(detail::IsResult<Out>::value &&
+                      cxx::is_same_v<typename Out::ValueType, Unit>,
+                  "`or_else` wants a callable returning a Result with the "
+                  "same value type");
+    if (is_ok())
+      return Out(result::Ok());
+    E taken = static_cast<Result &&>(*this).take_error();
+    return static_cast<F &&>(f)(static_cast<E &&>(taken));
+  }
+
+  // Unit, after f(error) when this is Err; `f` returns Unit.
+  template <class F>
+  requires cxx::is_invocable_v<F, const E &>
+  constexpr Unit unwrap_or_else(F &&f) const & {
+    if (is_err())
+      return Unit(static_cast<F &&>(f)(error_value));
+    return Unit{};
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, E &&>
+  constexpr Unit unwrap_or_else(F &&f) && {
+    if (is_ok())
+      return Unit{};
+    E taken = static_cast<Result &&>(*this).take_error();
+    return Unit(static_cast<F &&>(f)(static_cast<E &&>(taken)));
+  }
+
+  // Whether this is Ok and f(Unit) holds; whether it is Err and f(error)
+  // holds.
+  template <class F>
+  requires cxx::is_invocable_v<F, Unit>
+  [[nodiscard]] constexpr bool is_ok_and(F &&f) const {
+    return is_ok() && static_cast<bool>(static_cast<F &&>(f)(Unit{}));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, const E &>
+  [[nodiscard]] constexpr bool is_err_and(F &&f) const & {
+    return is_err() && static_cast<bool>(static_cast<F &&>(f)(error_value));
+  }
+  template <class F>
+  requires cxx::is_invocable_v<F, E &&>
+  [[nodiscard]] constexpr bool is_err_and(F &&f) && {
+    if (is_ok())
+      return false;
+    E taken = static_cast<Result &&>(*this).take_error();
+    return static_cast<bool>(static_cast<F &&>(f)(static_cast<E &&>(taken)));
+  }
+
 private:
   static_assert(cxx::is_nothrow_move_constructible_v<E>,
                 "an error type with a zero niche moves without throwing");
@@ -595,14 +943,6 @@ template <HasDebug E> struct ErrorDebug<E> {
   static constexpr DebugFn fn = &debug_thunk<E>;
 };
 } // namespace detail
-
-template <class T> constexpr OkValue<cxx::remove_cvref_t<T>> Ok(T &&value) {
-  return OkValue<cxx::remove_cvref_t<T>>{static_cast<T &&>(value)};
-}
-constexpr OkValue<Unit> Ok() { return OkValue<Unit>{Unit{}}; }
-template <class E> constexpr ErrValue<cxx::remove_cvref_t<E>> Err(E &&error) {
-  return ErrValue<cxx::remove_cvref_t<E>>{static_cast<E &&>(error)};
-}
 
 } // namespace velk::core::result
 
