@@ -226,11 +226,13 @@ public:
   }
 
   // Combinators. Each calls `f` at most once. The lvalue forms hand `f` the
-  // value by reference; the rvalue forms (`cxx::move(o).map(f)`) hand it
-  // over as an rvalue, after which the option still holds it, moved from if
-  // `f` took it. When `f`, or a copy or move of the value, throws, the
-  // option is left as it was (its value possibly moved from) and the
-  // exception passes.
+  // value by reference and copy what they return of it; the rvalue forms
+  // (`cxx::move(o).map(f)`) hand it to `f` or to the new result as an
+  // rvalue, after which the option still holds it, moved from if it was
+  // taken, except `or_else` and `unwrap_or_else`, which move it out as
+  // `unwrap` does and leave None. When `f`, or a copy or move of the value,
+  // throws, the option is left as it was (its value possibly moved from)
+  // and the exception passes.
 
   // Some(f(value)), or None. A call returning an lvalue reference gives an
   // `Option<U&>` borrowing it.
