@@ -105,12 +105,16 @@ class Row:
 
 class Table:
     """A generated table: the program, the metric of its time columns, the
-    columns, the rows and the (ours, peer) pairs whose ratios it gives."""
+    columns, the rows, the (ours, peer) pairs whose ratios it gives, a note
+    under its first line, and the number of CPUs its run is pinned to."""
 
     def __init__(self, name, program, rows, cols=None, pairs=(),
-                 metric="cpu", note=None):
+                 metric="cpu", note=None, cpus=None):
         self.name = name
         self.program = program
+        # A table that needs another number of CPUs than its program's
+        # other tables gets a run of the program of its own.
+        self.cpus = cpus or PROGRAMS[program].cpus
         self.rows = rows
         self.cols = cols or [Col("Median")]
         self.pairs = list(pairs)
@@ -341,6 +345,27 @@ table("locks_long", "sync_bench", [
    metric="irate",
    note="A critical section of about 300 ns, and a read-mostly load (90 % "
         "reads); the process is pinned to four CPUs.")
+
+CONDVAR_ROWS = [
+    R("VelkCondvarPair", "Velk `Condvar` and `Mutex`", "Velk"),
+    R("PthreadCondvarPair", "`pthread_cond_t` and `pthread_mutex_t`",
+      "pthreads"),
+]
+CONDVAR_COLS = [Col("notify under the lock",
+                    "BM_CondvarHandoff<{}, UnderLock>"),
+                Col("notify after unlocking",
+                    "BM_CondvarHandoff<{}, AfterUnlock>")]
+
+table("condvar", "sync_bench", CONDVAR_ROWS, cols=CONDVAR_COLS,
+      pairs=[("VelkCondvarPair", "PthreadCondvarPair")], metric="real",
+      note="A turn handed back and forth between two threads; one iteration "
+           "is a round trip (two hand-overs); pinned to four CPUs.")
+
+table("condvar_one_cpu", "sync_bench", CONDVAR_ROWS, cols=CONDVAR_COLS,
+      pairs=[("VelkCondvarPair", "PthreadCondvarPair")], metric="real",
+      cpus=1,
+      note="The same pinned to one CPU, where the woken thread shares the "
+           "CPU with its notifier.")
 
 table("spawn_join", "thread_bench", [
     R("BM_SpawnJoin_Velk", "`thread::spawn` + `join`", "`thread::spawn`"),
@@ -573,6 +598,10 @@ table("stdio", "stdio_bench", [
       "`fwrite`"),
     R("BM_FwriteUnlockedSmallWrites", "`fwrite_unlocked`, 12 bytes",
       "`fwrite_unlocked`"),
+    R("BM_BufReaderReadLine", "`BufReader::read_line` of the same lines "
+      "from a file", "`read_line`"),
+    R("BM_GetlineReadLine", "`getline(3)` on a `FILE` with a buffer of the "
+      "same size", "`getline`"),
 ], cols=[Col("CPU time"), Col("writes per iteration", metric="writes")],
    pairs=[("BM_Println", "BM_PrintfLineBuffered"),
           ("BM_Println", "BM_FmtPrintLineBuffered"),
@@ -581,7 +610,8 @@ table("stdio", "stdio_bench", [
           ("BM_BufWriterPaddedFields", "BM_PrintfPaddedFields"),
           ("BM_BufWriterPaddedFields", "BM_FmtPrintPaddedFields"),
           ("BM_BufWriterSmallWrites", "BM_FwriteSmallWrites"),
-          ("BM_BufWriterSmallWrites", "BM_FwriteUnlockedSmallWrites")])
+          ("BM_BufWriterSmallWrites", "BM_FwriteUnlockedSmallWrites"),
+          ("BM_BufReaderReadLine", "BM_GetlineReadLine")])
 
 table("cstr", "cstr_bench", [
     R("BM_from_bytes_until_nul", "`CStr::from_bytes_until_nul` (two words "
@@ -670,7 +700,14 @@ def parse_cpus(text):
     return cpus
 
 
-def run_program(args, program, names, out_path):
+def regex_escape(text):
+    """`text` as a regular expression that matches it alone, escaping only
+    the characters special to both the extended POSIX and ECMAScript
+    grammars (a benchmark's name holds spaces, commas and angle brackets)."""
+    return re.sub(r"([.^$*+?()\[\]{}|\\])", r"\\\1", text)
+
+
+def run_program(args, program, ncpus, names, out_path):
     spec = PROGRAMS[program]
     reps = args.reps or spec.reps
     min_time = args.min_time or spec.min_time
@@ -678,12 +715,12 @@ def run_program(args, program, names, out_path):
     if not os.path.exists(exe):
         sys.exit(f"bench_tables: {exe} is missing (build the native preset)")
     if args.cpus is None:
-        cpus = idlest_cpus(spec.cpus, sorted(os.sched_getaffinity(0)))
+        cpus = idlest_cpus(ncpus, sorted(os.sched_getaffinity(0)))
     else:
-        cpus = args.cpus[:spec.cpus]
+        cpus = args.cpus[:ncpus]
     # The filter selects by function name; the tables pick their rows.
     bases = sorted({n.split("/")[0] for n in names})
-    regex = "^(" + "|".join(re.escape(b) for b in bases) + ")(/|$)"
+    regex = "^(" + "|".join(regex_escape(b) for b in bases) + ")(/|$)"
     cmd = ["taskset", "-c", ",".join(str(c) for c in cpus), exe,
            f"--benchmark_filter={regex}",
            f"--benchmark_repetitions={reps}",
@@ -718,7 +755,10 @@ def load_results(path):
     """Per benchmark run name, the list of per-repetition entries in order of
     repetition index; and the run's context."""
     with open(path) as f:
-        data = json.load(f)
+        text = f.read()
+    # A filter that matches nothing leaves the file empty.
+    data = json.loads(text) if text.strip() else {"benchmarks": [],
+                                                   "context": {}}
     runs = {}
     for b in data["benchmarks"]:
         if b.get("run_type") != "iteration":
@@ -882,9 +922,13 @@ def render(tab, runs, context, meta):
                      + " | ".join(c.header for c in time_cols) + " |")
         lines.append("|---" * (len(time_cols) + 1) + "|")
         lines.extend(pair_lines)
+    if len(missing) == len(tab.rows):
+        return (f"No row of this table is in this build: `{tab.program}` "
+                "has none of its benchmarks.")
     if missing:
         lines.append("")
-        lines.append("Not built here (peer library missing): "
+        lines.append("Not in this run (a peer library that was missing, "
+                     "or a benchmark this build does not have): "
                      + "; ".join(missing) + ".")
     return "\n".join(lines)
 
@@ -971,26 +1015,23 @@ def main():
                 sys.exit(f"bench_tables: no table {name} (see --list)")
         chosen = [t for t in TABLES if t.name in args.bench]
 
-    by_program = {}
+    by_run = {}
     for tab in chosen:
-        by_program.setdefault(tab.program, []).append(tab)
+        by_run.setdefault((tab.program, tab.cpus), []).append(tab)
 
     started = time.monotonic()
-    metas = {}
-    for program, tabs in by_program.items():
-        out = os.path.join(json_dir, program + ".json")
+    for (program, ncpus), tabs in by_run.items():
         spec = PROGRAMS[program]
+        stem = program if ncpus == spec.cpus else f"{program}.cpus{ncpus}"
+        out = os.path.join(json_dir, stem + ".json")
         if not args.from_json:
             names = [n for t in tabs for n in t.bench_names()]
-            metas[program] = {"commit": commit_text()}
-            cpus = run_program(args, program, names, out)
-            metas[program]["cpus"] = ",".join(str(c) for c in cpus)
-            with open(out + ".meta", "w") as f:
-                json.dump(metas[program], f)
+            meta = {"commit": commit_text()}
+            cpus = run_program(args, program, ncpus, names, out)
+            meta["cpus"] = ",".join(str(c) for c in cpus)
         else:
             with open(out + ".meta") as f:
-                metas[program] = json.load(f)
-        meta = metas[program]
+                meta = json.load(f)
         runs, context = load_results(out)
         reps = max((len(v) for v in runs.values()), default=0)
         meta.setdefault("reps", reps)
