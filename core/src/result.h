@@ -763,14 +763,12 @@ public:
     return error_value;
   }
 
-  // Combinators. Each calls `f` at most once. The lvalue forms hand `f` the
-  // value or error by reference, and copy the error they pass through; the
-  // rvalue forms (`cxx::move(r).map(f)`) hand it over as an rvalue and move
-  // the error; a result whose error was handed over or moved keeps reporting
-  // an error (see the move constructor). When
-  // `f`, or a copy or move, throws, the result is left as it was (its value
-  // possibly moved from) and the exception passes.
-  // The value is the Unit, passed to `f` as one.
+  // Combinators. Each calls `f` at most once; the value is the Unit, passed
+  // to `f` as one. The lvalue forms hand `f` the error by reference and copy
+  // it where it passes through; the rvalue forms move the error out first
+  // (the result keeps reporting an error, see the move constructor) and
+  // hand that to `f` or to the new result. When `f` or a copy throws, the
+  // exception passes and the result stays valid, an error if it was one.
 
   // Ok(f(Unit)), or the error.
   template <class F>
