@@ -9,7 +9,7 @@ namespace velk::std::sys::fault_injection {
 
 namespace {
 struct State {
-  Plan plan;
+  Plan plan{Op::Read, 0, Fault::Eio};
   u64 seen;
   bool armed;
   bool fired;
@@ -38,15 +38,15 @@ bool disarm() {
   return fired;
 }
 
-Verdict detail::check_slow(Op op, usize len) {
+Verdict detail::check_slow(Call call, usize len) {
   Verdict pass{0, len, false};
   State &s = STATE;
-  if (!s.armed || s.fired || s.plan.op != op)
+  if (!s.armed || s.fired || !s.plan.matches(call))
     return pass;
   if (++s.seen != s.plan.nth)
     return pass;
   s.fired = true;
-  if (op == Op::Alloc)
+  if (call == Call::Alloc)
     return Verdict{0, len, true};
   if (s.plan.fault == Fault::Short) {
     usize half = len / 2;

@@ -1,7 +1,7 @@
-// A test seam in the platform layer: makes the n-th read, write, vectored
-// write, kernel copy call or allocation of the calling thread fail with a
-// chosen error, transfer fewer bytes than asked, or (for an allocation)
-// return no memory.
+// A test seam in the platform layer: makes the n-th call of one system
+// call (by its name) or of one group of calls (every read, every write, ...)
+// made by the calling thread fail with a chosen error, transfer fewer bytes
+// than asked, or (for an allocation) return no memory.
 //
 //   namespace fi = sys::fault_injection;
 //   for (u64 n = 1;; ++n) {
@@ -10,6 +10,7 @@
 //     bool hit = fi::disarm();
 //     if (!hit) break;                 // a run with nothing injected: done
 //   }
+//   fi::arm({fi::Call::Fcntl, 2, fi::Fault::Eio});   // the second fcntl only
 //
 // The same seam refuses a kernel mechanism for the whole process, as a
 // kernel or a sandbox without it would:
@@ -20,8 +21,8 @@
 //
 // Disarmed, each wrapped call pays one relaxed load of a process-wide flag.
 // The plan belongs to the thread that armed it; other threads never see it.
-// Only the descriptor calls of std/src/sys/fd/, the kernel copy calls and
-// the system allocator consult the seam.
+// Every wrapper of std/src/sys/syscall/ and the system allocator consult
+// the seam; a call site never does.
 #pragma once
 
 #include <errno.h>
@@ -36,9 +37,70 @@ namespace velk::std::sys::fault_injection {
 // `Alloc` counts allocations and reallocations of the system allocator.
 enum class Op : u8 { Read, Write, WriteVectored, Copy, Alloc };
 
+// The wrapped calls by name, one per wrapper of std/src/sys/syscall/ (and
+// the allocator). A plan naming one counts only its calls.
+enum class Call : u8 {
+  Read,
+  Readv,
+  Pread,
+  Preadv,
+  Write,
+  Writev,
+  Pwrite,
+  Pwritev,
+  CopyFileRange,
+  Sendfile,
+  Splice,
+  Alloc,
+  // Calls that belong to no group.
+  Close,
+  Fcntl,
+  Ioctl,
+  Isatty,
+  Dup,
+  Pipe2,
+  Open,
+  Poll,
+  Statx,
+  Fstat,
+  ClockGettime,
+  Nanosleep,
+  ClockNanosleep,
+  SchedYield,
+  FutexWait,
+  FutexWake,
+};
+inline constexpr usize CALL_COUNT = static_cast<usize>(Call::FutexWake) + 1;
+
+// Whether `c` counts in the group `op`.
+[[nodiscard]] constexpr bool in_group(Call c, Op op) {
+  switch (c) {
+  case Call::Read:
+  case Call::Readv:
+  case Call::Pread:
+  case Call::Preadv:
+    return op == Op::Read;
+  case Call::Write:
+  case Call::Pwrite:
+    return op == Op::Write;
+  case Call::Writev:
+  case Call::Pwritev:
+    return op == Op::WriteVectored;
+  case Call::CopyFileRange:
+  case Call::Sendfile:
+  case Call::Splice:
+    return op == Op::Copy;
+  case Call::Alloc:
+    return op == Op::Alloc;
+  default:
+    return false;
+  }
+}
+
 // What the targeted call does instead. `Short` transfers at most half of
-// what was asked (at least one byte); `AllocFailure` makes an allocation
-// return no memory (and is what any fault does to an allocation).
+// what was asked (at least one byte), and lets a call that transfers no
+// bytes through unchanged; `AllocFailure` makes an allocation return no
+// memory (and is what any fault does to an allocation).
 enum class Fault : u8 { Eintr, Eagain, Eio, Enospc, Short, AllocFailure };
 
 // The errno a failing call reports for `f`; 0 for the faults that are not
@@ -60,11 +122,25 @@ enum class Fault : u8 { Eintr, Eagain, Eio, Enospc, Short, AllocFailure };
   return 0;
 }
 
+// The n-th call of a group (`op`) or of one named call (`call`).
 struct Plan {
+  constexpr Plan(Op group, u64 n, Fault f)
+      : op(group), call(Call::Read), named(false), nth(n), fault(f) {}
+  constexpr Plan(Call one, u64 n, Fault f)
+      : op(Op::Read), call(one), named(true), nth(n), fault(f) {}
+
+  // The group, unless `named`.
   Op op;
-  // 1 for the first call of `op` after arming.
+  // The call, when `named`.
+  Call call;
+  bool named;
+  // 1 for the first matching call after arming.
   u64 nth;
   Fault fault;
+
+  [[nodiscard]] constexpr bool matches(Call c) const {
+    return named ? call == c : in_group(c, op);
+  }
 };
 
 // Arms `plan` for the calling thread, replacing any plan it had.
@@ -85,14 +161,15 @@ struct Verdict {
 namespace detail {
 // Whether any thread has a plan armed.
 [[nodiscard]] bool any_armed();
-[[nodiscard]] Verdict check_slow(Op op, usize len);
+[[nodiscard]] Verdict check_slow(Call call, usize len);
 } // namespace detail
 
-// Consulted by a wrapped call of kind `op` about to transfer `len` bytes.
-[[nodiscard]] inline Verdict check(Op op, usize len) {
+// Consulted by the wrapper of `call` about to transfer `len` bytes (0 for a
+// call that transfers none).
+[[nodiscard]] inline Verdict check(Call call, usize len) {
   if (__builtin_expect(!detail::any_armed(), 1))
     return Verdict{0, len, false};
-  return detail::check_slow(op, len);
+  return detail::check_slow(call, len);
 }
 
 // The kernel mechanisms a test may refuse.

@@ -19,7 +19,7 @@ static void *aligned_malloc(usize size, usize align) {
 
 // Whether the fault-injection seam fails this allocation.
 static bool injected_failure(usize size) {
-  return fault_injection::check(fault_injection::Op::Alloc, size).fail_alloc;
+  return fault_injection::check(fault_injection::Call::Alloc, size).fail_alloc;
 }
 
 } // namespace velk::std::sys::alloc::posix

@@ -1,31 +1,25 @@
-// The descriptor calls of FileDesc. Each wrapper makes exactly one call and
-// consults the fault-injection seam first
-// (std/src/sys/fault_injection/fault_injection.h).
+// FileDesc over the descriptor wrappers of std/src/sys/syscall/posix/fd.h,
+// which consult the fault-injection seam: counts clamped to READ_LIMIT,
+// views to max_iov().
 #include "std/src/sys/fd/posix/file_desc.h"
 
-#include <errno.h>
 #include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/uio.h>
-#include <unistd.h>
 
 #include "core/src/fmt/format_args.h"
-#include "std/src/sys/fault_injection/fault_injection.h"
 #include "std/src/sys/fd/raw.h"
-#include "std/src/sys/pal/posix/cvt.h"
+#include "std/src/sys/syscall/posix/fd.h"
 
 namespace velk::std::sys::fd {
 
-using pal::posix::cvt;
-namespace fi = sys::fault_injection;
+namespace sc = sys::syscall::posix;
 
 io::Result<i32> raw::dup_cloexec(i32 fd) {
-  return cvt(::fcntl(fd, F_DUPFD_CLOEXEC, 3));
+  return sc::fcntl_dupfd_cloexec(fd, 3);
 }
 
-void raw::close(i32 fd) { (void)::close(fd); }
+void raw::close(i32 fd) { (void)sc::close(fd); }
 
-bool raw::is_terminal(i32 fd) { return ::isatty(fd) == 1; }
+bool raw::is_terminal(i32 fd) { return sc::isatty(fd).is_ok(); }
 
 namespace posix {
 
@@ -33,157 +27,69 @@ static usize clamp(usize len) { return len < READ_LIMIT ? len : READ_LIMIT; }
 static int iov_count(usize n) {
   return static_cast<int>(n < max_iov() ? n : max_iov());
 }
-static std::io::Result<usize> count(ssize_t n) {
-  VELK_TRY_ASSIGN(ssize_t got, cvt(n));
-  return Ok(static_cast<usize>(got));
-}
-static std::io::Error injected(int e) {
-  return std::io::Error::from_raw_os_error(e);
-}
-
-// The view count and the byte budget a vectored call may use after the
-// seam's verdict: a short verdict keeps only a prefix of the first view.
-struct Gather {
-  int count;
-  bool shortened;
-  usize first_len;
-};
-template <class V> static Gather gather(Slice<V> bufs, fi::Op op) {
-  usize total = 0;
-  for (const V &b : bufs)
-    total += b.len();
-  fi::Verdict v = fi::check(op, total);
-  if (v.error != 0)
-    return Gather{-v.error, false, 0};
-  if (v.max_len < total && !bufs.is_empty())
-    return Gather{1, true,
-                  v.max_len < bufs[0].len() ? v.max_len : bufs[0].len()};
-  return Gather{iov_count(bufs.len()), false, 0};
-}
 
 std::io::Result<usize> FileDesc::read(Slice<u8> buf) const {
-  fi::Verdict v = fi::check(fi::Op::Read, buf.len());
-  if (v.error != 0)
-    return Err(injected(v.error));
-  return count(::read(as_raw_fd(), buf.as_ptr(), clamp(v.max_len)));
+  return sc::read(as_raw_fd(), buf.as_ptr(), clamp(buf.len()));
 }
 
 std::io::Result<Unit> FileDesc::read_buf(std::io::BorrowedCursor cursor) const {
-  fi::Verdict v = fi::check(fi::Op::Read, cursor.capacity());
-  if (v.error != 0)
-    return Err(injected(v.error));
-  VELK_TRY_ASSIGN(
-      usize n, count(::read(as_raw_fd(), cursor.as_ptr(), clamp(v.max_len))));
+  VELK_TRY_ASSIGN(usize n, sc::read(as_raw_fd(), cursor.as_ptr(),
+                                    clamp(cursor.capacity())));
   cursor.advance_unchecked(n);
   return Ok();
 }
 
 std::io::Result<usize>
 FileDesc::read_vectored(Slice<std::io::IoSliceMut> bufs) const {
-  Gather g = gather(bufs, fi::Op::Read);
-  if (g.count < 0)
-    return Err(injected(-g.count));
-  if (g.shortened) {
-    std::io::IoSliceMut first(bufs[0].as_mut_slice().to(g.first_len));
-    return count(
-        ::readv(as_raw_fd(), reinterpret_cast<const iovec *>(&first), 1));
-  }
-  return count(::readv(
-      as_raw_fd(), reinterpret_cast<const iovec *>(bufs.as_ptr()), g.count));
+  return sc::readv(as_raw_fd(), bufs.as_ptr(), iov_count(bufs.len()));
 }
 
 std::io::Result<usize> FileDesc::read_at(Slice<u8> buf, u64 offset) const {
-  fi::Verdict v = fi::check(fi::Op::Read, buf.len());
-  if (v.error != 0)
-    return Err(injected(v.error));
-  return count(::pread64(as_raw_fd(), buf.as_ptr(), clamp(v.max_len),
-                         static_cast<off64_t>(offset)));
+  return sc::pread(as_raw_fd(), buf.as_ptr(), clamp(buf.len()), offset);
 }
 
 std::io::Result<Unit> FileDesc::read_buf_at(std::io::BorrowedCursor cursor,
                                             u64 offset) const {
-  fi::Verdict v = fi::check(fi::Op::Read, cursor.capacity());
-  if (v.error != 0)
-    return Err(injected(v.error));
-  VELK_TRY_ASSIGN(
-      usize n, count(::pread64(as_raw_fd(), cursor.as_ptr(), clamp(v.max_len),
-                               static_cast<off64_t>(offset))));
+  VELK_TRY_ASSIGN(usize n, sc::pread(as_raw_fd(), cursor.as_ptr(),
+                                     clamp(cursor.capacity()), offset));
   cursor.advance_unchecked(n);
   return Ok();
 }
 
 std::io::Result<usize>
 FileDesc::read_vectored_at(Slice<std::io::IoSliceMut> bufs, u64 offset) const {
-  Gather g = gather(bufs, fi::Op::Read);
-  if (g.count < 0)
-    return Err(injected(-g.count));
-  if (g.shortened) {
-    std::io::IoSliceMut first(bufs[0].as_mut_slice().to(g.first_len));
-    return count(::preadv(as_raw_fd(), reinterpret_cast<const iovec *>(&first),
-                          1, static_cast<off_t>(offset)));
-  }
-  return count(::preadv(as_raw_fd(),
-                        reinterpret_cast<const iovec *>(bufs.as_ptr()), g.count,
-                        static_cast<off_t>(offset)));
+  return sc::preadv(as_raw_fd(), bufs.as_ptr(), iov_count(bufs.len()), offset);
 }
 
 std::io::Result<usize> FileDesc::write(Slice<const u8> buf) const {
-  fi::Verdict v = fi::check(fi::Op::Write, buf.len());
-  if (v.error != 0)
-    return Err(injected(v.error));
-  return count(::write(as_raw_fd(), buf.as_ptr(), clamp(v.max_len)));
+  return sc::write(as_raw_fd(), buf.as_ptr(), clamp(buf.len()));
 }
 
 std::io::Result<usize>
 FileDesc::write_vectored(Slice<const std::io::IoSlice> bufs) const {
-  Gather g = gather(bufs, fi::Op::WriteVectored);
-  if (g.count < 0)
-    return Err(injected(-g.count));
-  if (g.shortened) {
-    std::io::IoSlice first(bufs[0].as_slice().to(g.first_len));
-    return count(
-        ::writev(as_raw_fd(), reinterpret_cast<const iovec *>(&first), 1));
-  }
-  return count(::writev(
-      as_raw_fd(), reinterpret_cast<const iovec *>(bufs.as_ptr()), g.count));
+  return sc::writev(as_raw_fd(), bufs.as_ptr(), iov_count(bufs.len()));
 }
 
 std::io::Result<usize> FileDesc::write_at(Slice<const u8> buf,
                                           u64 offset) const {
-  fi::Verdict v = fi::check(fi::Op::Write, buf.len());
-  if (v.error != 0)
-    return Err(injected(v.error));
-  return count(::pwrite64(as_raw_fd(), buf.as_ptr(), clamp(v.max_len),
-                          static_cast<off64_t>(offset)));
+  return sc::pwrite(as_raw_fd(), buf.as_ptr(), clamp(buf.len()), offset);
 }
 
 std::io::Result<usize>
 FileDesc::write_vectored_at(Slice<const std::io::IoSlice> bufs,
                             u64 offset) const {
-  Gather g = gather(bufs, fi::Op::WriteVectored);
-  if (g.count < 0)
-    return Err(injected(-g.count));
-  if (g.shortened) {
-    std::io::IoSlice first(bufs[0].as_slice().to(g.first_len));
-    return count(::pwritev(as_raw_fd(), reinterpret_cast<const iovec *>(&first),
-                           1, static_cast<off_t>(offset)));
-  }
-  return count(::pwritev(as_raw_fd(),
-                         reinterpret_cast<const iovec *>(bufs.as_ptr()),
-                         g.count, static_cast<off_t>(offset)));
+  return sc::pwritev(as_raw_fd(), bufs.as_ptr(), iov_count(bufs.len()), offset);
 }
 
 std::io::Result<Unit> FileDesc::set_cloexec() const {
-  VELK_TRY_ASSIGN(int flags, cvt(::fcntl(as_raw_fd(), F_GETFD)));
+  VELK_TRY_ASSIGN(i32 flags, sc::fcntl_getfd(as_raw_fd()));
   if ((flags & FD_CLOEXEC) == 0)
-    VELK_TRY(cvt(::fcntl(as_raw_fd(), F_SETFD, flags | FD_CLOEXEC)));
+    VELK_TRY(sc::fcntl_setfd(as_raw_fd(), flags | FD_CLOEXEC));
   return Ok();
 }
 
 std::io::Result<Unit> FileDesc::set_nonblocking(bool on) const {
-  int flag = on ? 1 : 0;
-  VELK_TRY(cvt(::ioctl(as_raw_fd(), FIONBIO, &flag)));
-  return Ok();
+  return sc::ioctl_fionbio(as_raw_fd(), on);
 }
 
 std::io::Result<FileDesc> FileDesc::duplicate() const {

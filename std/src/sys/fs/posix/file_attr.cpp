@@ -9,18 +9,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "core/src/cxx/atomic.h"
-#include "std/src/sys/fault_injection/fault_injection.h"
-#include "std/src/sys/pal/posix/cvt.h"
-
-#pragma weak statx
+#include "std/src/sys/syscall/posix/stat.h"
 
 namespace velk::std::sys::fs::posix {
 
-namespace fi = sys::fault_injection;
+namespace sc = sys::syscall::posix;
 
 static constinit cxx::atomic<u8> STATX_SAVED_STATE{0};
 
@@ -32,19 +27,6 @@ static void save(StatxState s) {
   STATX_SAVED_STATE.store(static_cast<u8>(s), cxx::memory_order_relaxed);
 }
 void reset_statx_state_for_tests() { save(StatxState::Unknown); }
-
-// The C library's statx when the loader found one, else the system call.
-static int call_statx(int dirfd, const char *path, int flags, unsigned mask,
-                      struct statx *buf) {
-  int refused = fi::refused(fi::Mechanism::Statx);
-  if (refused != 0) {
-    errno = refused;
-    return -1;
-  }
-  if (&::statx != nullptr)
-    return ::statx(dirfd, path, flags, mask, buf);
-  return static_cast<int>(::syscall(SYS_statx, dirfd, path, flags, mask, buf));
-}
 
 static u64 compose_dev(u32 major, u32 minor) {
   return (u64{minor} & 0xff) | ((u64{major} & 0xfff) << 8) |
@@ -62,11 +44,13 @@ static Option<io::Result<FileAttr>> try_statx(int dirfd, const char *path,
   if (state == StatxState::Unavailable)
     return None;
   struct statx buf {};
-  if (call_statx(dirfd, path, flags, 0xFFF, &buf) == -1) {
-    io::Error e = io::Error::last_os_error();
+  io::Result<Unit> r = sc::statx(dirfd, path, flags, 0xFFF, &buf);
+  if (r.is_err()) {
+    io::Error e = static_cast<io::Result<Unit> &&>(r).take_error();
     if (state == StatxState::Present)
       return Some(io::Result<FileAttr>(Err(static_cast<io::Error &&>(e))));
-    if (call_statx(0, nullptr, 0, 0xFFF, nullptr) == -1 && errno == EFAULT) {
+    io::Result<Unit> probe = sc::statx(0, nullptr, 0, 0xFFF, nullptr);
+    if (probe.is_err() && probe.error_ref().raw_os_error() == Some(EFAULT)) {
       save(StatxState::Present);
       return Some(io::Result<FileAttr>(Err(static_cast<io::Error &&>(e))));
     }
@@ -99,7 +83,7 @@ io::Result<FileAttr> fstat_fd(i32 fd) {
   if (viastatx.is_some())
     return static_cast<Option<io::Result<FileAttr>> &&>(viastatx).unwrap();
   struct stat64 st {};
-  VELK_TRY(pal::posix::cvt(::fstat64(fd, &st)));
+  VELK_TRY(sc::fstat(fd, &st));
   FileAttr a{};
   a.dev = st.st_dev;
   a.ino = st.st_ino;

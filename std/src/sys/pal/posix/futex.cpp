@@ -3,14 +3,14 @@
 
 #include "core/src/cxx/atomic.h"
 #include "std/src/sys/pal/posix/time.h"
+#include "std/src/sys/syscall/posix/futex.h"
 
-#include <cerrno>
-#include <ctime>
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <errno.h>
+#include <time.h>
 
 namespace velk::std::sys::pal::posix::futex {
+
+namespace sc = sys::syscall::posix;
 
 static constexpr int WAKE_ALL_COUNT = 2147483647;
 
@@ -39,16 +39,17 @@ static bool wait_on(const void *word, u32 (*load)(const void *), u32 expected,
     deadline = deadline_after(*timeout);
   const timespec *deadline_ptr = deadline.as_ptr();
   for (;;) {
-    long r = syscall(SYS_futex, word, FUTEX_WAIT_BITSET | FUTEX_PRIVATE_FLAG,
-                     expected, deadline_ptr, nullptr, FUTEX_BITSET_MATCH_ANY);
-    if (r < 0) {
-      int err = errno;
-      if (err == EINTR) {
+    io::Result<Unit> r = sc::futex_wait_bitset(word, expected, deadline_ptr);
+    if (r.is_err()) {
+      const Option<int> err = r.error_ref().raw_os_error();
+      // Interrupted: wait again towards the same deadline, unless the word
+      // moved on meanwhile.
+      if (err == Some(EINTR)) {
         if (load(word) != expected)
           return true;
         continue;
       }
-      if (err == ETIMEDOUT)
+      if (err == Some(ETIMEDOUT))
         return false;
     }
     return true;
@@ -56,8 +57,8 @@ static bool wait_on(const void *word, u32 (*load)(const void *), u32 expected,
 }
 
 static bool wake_on(const void *word, int count) {
-  long r = syscall(SYS_futex, word, FUTEX_WAKE | FUTEX_PRIVATE_FLAG, count);
-  return r > 0;
+  io::Result<usize> woken = sc::futex_wake(word, count);
+  return woken.is_ok() && woken.value_ref() > 0;
 }
 
 static u32 load_unsigned(const void *word) {

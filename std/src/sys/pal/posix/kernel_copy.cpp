@@ -1,27 +1,17 @@
-// The kernel copy mechanisms and their process-wide probes.
-//
-// copy_file_range entered glibc in 2.27; a program may run on an older one,
-// so the C library's function is a weak reference and the raw system call
-// stands in when the loader did not find it. Every call first asks the
-// fault-injection seam, through which tests refuse a mechanism or fail the
-// n-th call.
+// The kernel copy mechanisms and their process-wide probes, over the
+// wrappers of std/src/sys/syscall/posix/copy.h (through which tests refuse a
+// mechanism or fail the n-th call).
 #include "std/src/sys/pal/posix/kernel_copy.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "core/src/macros/assert.h"
 #include "core/src/panicking.h"
-#include "std/src/sys/fault_injection/fault_injection.h"
-
-#pragma weak copy_file_range
+#include "std/src/sys/syscall/posix/copy.h"
 
 namespace velk::std::sys::pal::posix::kernel_copy {
 
-namespace fi = sys::fault_injection;
+namespace sc = sys::syscall::posix;
 
 constinit cxx::atomic<u8> HAS_COPY_FILE_RANGE{NOT_PROBED};
 constinit cxx::atomic<bool> HAS_SENDFILE{true};
@@ -33,35 +23,17 @@ void reset_probes_for_tests() {
   HAS_SPLICE.store(true, cxx::memory_order_relaxed);
 }
 
-// Applies the seam to one call of `m` about to move `len` bytes: -1 with
-// errno set when it must fail, else the length to pass on.
-static isize seam(fi::Mechanism m, usize &len) {
-  int refused = fi::refused(m);
-  if (refused != 0) {
-    errno = refused;
-    return -1;
-  }
-  fi::Verdict v = fi::check(fi::Op::Copy, len);
-  if (v.error != 0) {
-    errno = v.error;
-    return -1;
-  }
-  len = v.max_len;
-  return 0;
-}
-
-static isize call_copy_file_range(int in, int out, usize len) {
-  if (seam(fi::Mechanism::CopyFileRange, len) == -1)
-    return -1;
-  if (&::copy_file_range != nullptr)
-    return ::copy_file_range(in, nullptr, out, nullptr, len, 0);
-  return ::syscall(SYS_copy_file_range, in, nullptr, out, nullptr, len, 0);
+// The error number of a failed call (the wrappers report nothing else).
+static int error_number(const io::Error &e) {
+  Option<int> code = e.raw_os_error();
+  return code.is_some() ? *code : 0;
 }
 
 u8 probe_copy_file_range_support() {
-  if (call_copy_file_range(-1, -1, 1) != -1)
+  io::Result<usize> r = sc::copy_file_range(-1, -1, 1);
+  if (r.is_ok())
     core::panicking::panic("unexpected copy_file_range probe success");
-  return errno == EBADF ? AVAILABLE : UNAVAILABLE;
+  return error_number(r.error_ref()) == EBADF ? AVAILABLE : UNAVAILABLE;
 }
 
 CopyResult copy_regular_files(RawFd reader, RawFd writer, u64 max_len) {
@@ -75,10 +47,10 @@ CopyResult copy_regular_files(RawFd reader, RawFd writer, u64 max_len) {
   while (written < max_len) {
     u64 left = max_len - written;
     usize chunk = static_cast<usize>(left < CHUNK ? left : CHUNK);
-    isize n = call_copy_file_range(reader, writer, chunk);
-    if (n == -1) {
-      int e = errno;
-      io::Error err = io::Error::from_raw_os_error(e);
+    io::Result<usize> r = sc::copy_file_range(reader, writer, chunk);
+    if (r.is_err()) {
+      io::Error err = static_cast<io::Result<usize> &&>(r).take_error();
+      int e = error_number(err);
       if (written == 0 && (e == EPERM || e == ENOSYS || e == EOPNOTSUPP)) {
         // Refused: by the kernel, or by a filter that refuses every call,
         // or only for these files. The probe tells which.
@@ -101,6 +73,7 @@ CopyResult copy_regular_files(RawFd reader, RawFd writer, u64 max_len) {
       HAS_COPY_FILE_RANGE.store(AVAILABLE, cxx::memory_order_relaxed);
       state = AVAILABLE;
     }
+    usize n = r.value_ref();
     if (n == 0)
       return written == 0 ? CopyResult::fallback(0)
                           : CopyResult::ended(written);
@@ -122,18 +95,11 @@ CopyResult sendfile_splice(SpliceMode mode, RawFd reader, RawFd writer,
   while (written < len) {
     u64 left = len - written;
     usize chunk = static_cast<usize>(left < CHUNK ? left : CHUNK);
-    isize n;
-    if (mode == SpliceMode::Sendfile) {
-      n = seam(fi::Mechanism::Sendfile, chunk);
-      if (n != -1)
-        n = ::sendfile64(writer, reader, nullptr, chunk);
-    } else {
-      n = seam(fi::Mechanism::Splice, chunk);
-      if (n != -1)
-        n = ::splice(reader, nullptr, writer, nullptr, chunk, 0);
-    }
-    if (n == -1) {
-      int e = errno;
+    io::Result<usize> r = mode == SpliceMode::Sendfile
+                              ? sc::sendfile(writer, reader, chunk)
+                              : sc::splice(reader, writer, chunk);
+    if (r.is_err()) {
+      int e = error_number(r.error_ref());
       if (e == ENOSYS || e == EPERM) {
         flag.store(false, cxx::memory_order_relaxed);
         VELK_ASSERT_EQ(written, u64{0});
@@ -145,8 +111,10 @@ CopyResult sendfile_splice(SpliceMode mode, RawFd reader, RawFd writer,
       }
       if (mode == SpliceMode::Sendfile && e == EOVERFLOW)
         return CopyResult::fallback(written);
-      return CopyResult::error(io::Error::from_raw_os_error(e), written);
+      return CopyResult::error(
+          static_cast<io::Result<usize> &&>(r).take_error(), written);
     }
+    usize n = r.value_ref();
     if (n == 0)
       return CopyResult::ended(written);
     written += static_cast<u64>(n);

@@ -5,6 +5,7 @@
 
 #include "core/src/cxx/utility.h"
 #include "std/src/io/error/const_errors.h"
+#include "std/src/sys/syscall/posix/time.h"
 
 namespace velk::std::sys::pal::posix::time {
 
@@ -17,8 +18,7 @@ static_assert(sizeof(::timespec{}.tv_sec) == sizeof(i64) &&
 
 static io::Result<Timespec> read_clock(ClockId clock) {
   ::timespec ts;
-  if (::clock_gettime(clock, &ts) == -1)
-    return Err(io::Error::last_os_error());
+  VELK_TRY(syscall::posix::clock_gettime(clock, &ts));
   return Timespec::new_(ts.tv_sec, ts.tv_nsec);
 }
 

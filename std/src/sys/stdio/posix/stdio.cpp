@@ -65,6 +65,9 @@ bool write_stderr_raw(Slice<const Str> parts) {
   }
   iovec *next = iov;
   while (count > 0) {
+    // Raw, not through the wrapper: this is the last-resort writer of the
+    // fatal-error path, which a planned fault must never silence, and it
+    // must stay usable where nothing above the C library may run.
     ssize_t n = ::writev(STDERR_FILENO, next, static_cast<int>(count));
     if (n < 0) {
       if (errno == EINTR)

@@ -18,7 +18,9 @@ detail::GettidFn detail::libc_gettid() { return &gettid; }
 u64 detail::current_os_id_via(GettidFn fn) {
   if (fn != nullptr)
     return static_cast<u64>(static_cast<i64>(fn()));
-  return static_cast<u64>(static_cast<i64>(syscall(SYS_gettid)));
+  // gettid cannot fail, so there is no error to convert: the raw call
+  // stands in for the missing C-library function without a wrapper.
+  return static_cast<u64>(static_cast<i64>(::syscall(SYS_gettid)));
 }
 
 u64 current_os_id() { return detail::current_os_id_via(detail::libc_gettid()); }

@@ -2,13 +2,16 @@
 #include "std/src/sys/thread/posix/sleep.h"
 
 #include <errno.h>
-#include <sched.h>
 #include <time.h>
 
 #include "core/src/cxx/limits.h"
 #include "core/src/macros/assert.h"
+#include "std/src/sys/syscall/posix/cvt.h"
+#include "std/src/sys/syscall/posix/time.h"
 
 namespace velk::std::sys::thread::posix {
+
+namespace sc = sys::syscall::posix;
 
 // The most seconds one nanosleep takes: its field is a signed 64-bit count.
 static constexpr u64 MAX_SECS_PER_CALL =
@@ -26,9 +29,9 @@ void sleep(core::time::Duration duration) {
     ts.tv_sec = static_cast<time_t>(chunk);
     ts.tv_nsec = nsecs;
     secs -= chunk;
-    if (nanosleep(&ts, &ts) == -1) {
-      const int err = errno;
-      VELK_ASSERT_EQ(err, EINTR);
+    io::Result<Unit> r = sc::nanosleep(&ts, &ts);
+    if (r.is_err()) {
+      VELK_ASSERT_EQ(sc::is_interrupted(r), true);
       secs += static_cast<u64>(ts.tv_sec);
       nsecs = ts.tv_nsec;
     } else {
@@ -40,19 +43,17 @@ void sleep(core::time::Duration duration) {
 void sleep_until(const pal::posix::time::Timespec &deadline) {
   const struct timespec ts = deadline.as_timespec();
   for (;;) {
-    const int r = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-    if (r == EINTR)
+    io::Result<Unit> r =
+        sc::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    if (sc::is_interrupted(r))
       continue;
-    VELK_ASSERT_EQ(r, 0,
+    VELK_ASSERT_EQ(r.is_ok(), true,
                    "timespec is in range,\n                         clockid "
                    "is valid and kernel should support it");
     return;
   }
 }
 
-void yield_now() {
-  const int r = sched_yield();
-  VELK_ASSERT_EQ(r, 0);
-}
+void yield_now() { VELK_ASSERT_EQ(sc::sched_yield().is_ok(), true); }
 
 } // namespace velk::std::sys::thread::posix

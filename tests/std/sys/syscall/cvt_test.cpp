@@ -1,6 +1,7 @@
 // The system-call conventions: -1 becomes the errno error, restartable calls
 // retry on EINTR and nothing else.
-#include "std/src/sys/pal/posix/cvt.h"
+#include "std/src/sys/syscall/posix/cvt.h"
+#include "std/src/sys/syscall/posix/fd.h"
 
 #include "tests/std/io/render.h"
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-namespace posix = velk::std::sys::pal::posix;
+namespace posix = velk::std::sys::syscall::posix;
 using velk::std::io::ErrorKind;
 
 TEST(Cvt, SuccessPassesTheValueThrough) {
@@ -55,32 +56,32 @@ struct FakeCall {
   int failures;
   int errno_value;
   int calls = 0;
-  int operator()() {
+  velk::std::io::Result<int> operator()() {
     ++calls;
     if (calls <= failures) {
       errno = errno_value;
-      return -1;
+      return posix::cvt(-1);
     }
-    return 7;
+    return posix::cvt(7);
   }
 };
 
-TEST(CvtR, RetriesWhileInterrupted) {
+TEST(RetryOnInterrupt, RetriesWhileInterrupted) {
   for (int failures : {0, 1, 5, 1000}) {
     SCOPED_TRACE(failures);
     FakeCall call{failures, EINTR};
-    velk::std::io::Result<int> r = posix::cvt_r(call);
+    velk::std::io::Result<int> r = posix::retry_on_interrupt(call);
     ASSERT_TRUE(r.is_ok());
     EXPECT_EQ(r.value_ref(), 7);
     EXPECT_EQ(call.calls, failures + 1);
   }
 }
 
-TEST(CvtR, OtherErrorsEndTheCallAtOnce) {
+TEST(RetryOnInterrupt, OtherErrorsEndTheCallAtOnce) {
   for (int code : {EAGAIN, EBADF, EINVAL, 0}) {
     SCOPED_TRACE(code);
     FakeCall call{3, code};
-    velk::std::io::Result<int> r = posix::cvt_r(call);
+    velk::std::io::Result<int> r = posix::retry_on_interrupt(call);
     ASSERT_TRUE(r.is_err());
     EXPECT_EQ(r.error_ref().raw_os_error(), io_test::os_code(code));
     EXPECT_EQ(call.calls, 1);
@@ -91,7 +92,7 @@ std::atomic<int> g_signals{0};
 
 void count_signal(int) { g_signals.fetch_add(1, std::memory_order_relaxed); }
 
-TEST(CvtR, RetriesABlockingReadInterruptedByASignal) {
+TEST(RetryOnInterrupt, RetriesABlockingReadInterruptedByASignal) {
   // Installed without SA_RESTART, so the kernel fails the read with EINTR
   // instead of restarting it.
   struct sigaction sa {
@@ -121,16 +122,16 @@ TEST(CvtR, RetriesABlockingReadInterruptedByASignal) {
     EXPECT_EQ(write(fds[1], "z", 1), 1);
   });
 
-  char byte = 0;
-  velk::std::io::Result<ssize_t> r = posix::cvt_r([&] {
+  velk::u8 byte = 0;
+  velk::std::io::Result<velk::usize> r = posix::retry_on_interrupt([&] {
     attempts.fetch_add(1);
-    return read(fds[0], &byte, 1);
+    return posix::read(fds[0], &byte, 1);
   });
   done = true;
   helper.join();
 
   ASSERT_TRUE(r.is_ok());
-  EXPECT_EQ(r.value_ref(), 1);
+  EXPECT_EQ(r.value_ref(), 1u);
   EXPECT_EQ(byte, 'z');
   EXPECT_GE(attempts.load(), 2);
   EXPECT_GE(g_signals.load(), 1);
