@@ -1,5 +1,7 @@
-// The descriptor calls beneath the descriptor types: duplication, closing
-// and the terminal test, on plain numbers.
+// The descriptor surface on plain numbers, implemented once: duplication,
+// closing, the descriptor flags and the terminal test. OwnedFd, BorrowedFd
+// and FileDesc forward here, and the types built on FileDesc reach it
+// through std/src/sys/fd/descriptor.h.
 #pragma once
 
 #include "core/src/primitive.h"
@@ -16,5 +18,9 @@ void close(i32 fd);
 // `isatty(fd)`: whether `fd` is open and refers to a terminal. A closed
 // descriptor or any other file is simply not one.
 [[nodiscard]] bool is_terminal(i32 fd);
+// Sets FD_CLOEXEC unless it is set already (`fcntl` F_GETFD, then F_SETFD).
+[[nodiscard]] io::Result<Unit> set_cloexec(i32 fd);
+// `ioctl(fd, FIONBIO, &on)`.
+[[nodiscard]] io::Result<Unit> set_nonblocking(i32 fd, bool on);
 
 } // namespace velk::std::sys::fd::raw

@@ -21,6 +21,17 @@ void raw::close(i32 fd) { (void)sc::close(fd); }
 
 bool raw::is_terminal(i32 fd) { return sc::isatty(fd).is_ok(); }
 
+io::Result<Unit> raw::set_cloexec(i32 fd) {
+  VELK_TRY_ASSIGN(i32 flags, sc::fcntl_getfd(fd));
+  if ((flags & FD_CLOEXEC) == 0)
+    VELK_TRY(sc::fcntl_setfd(fd, flags | FD_CLOEXEC));
+  return Ok();
+}
+
+io::Result<Unit> raw::set_nonblocking(i32 fd, bool on) {
+  return sc::ioctl_fionbio(fd, on);
+}
+
 namespace posix {
 
 static usize clamp(usize len) { return len < READ_LIMIT ? len : READ_LIMIT; }
@@ -82,14 +93,11 @@ FileDesc::write_vectored_at(Slice<const std::io::IoSlice> bufs,
 }
 
 std::io::Result<Unit> FileDesc::set_cloexec() const {
-  VELK_TRY_ASSIGN(i32 flags, sc::fcntl_getfd(as_raw_fd()));
-  if ((flags & FD_CLOEXEC) == 0)
-    VELK_TRY(sc::fcntl_setfd(as_raw_fd(), flags | FD_CLOEXEC));
-  return Ok();
+  return raw::set_cloexec(as_raw_fd());
 }
 
 std::io::Result<Unit> FileDesc::set_nonblocking(bool on) const {
-  return sc::ioctl_fionbio(as_raw_fd(), on);
+  return raw::set_nonblocking(as_raw_fd(), on);
 }
 
 std::io::Result<FileDesc> FileDesc::duplicate() const {
