@@ -4,7 +4,8 @@
 #      C++ library only through the per-facility headers of core/src/cxx/,
 #      each of which includes one allowlisted standard header); alloc/src
 #      adds alloc; std/src adds std; only std/src/sys/ includes system
-#      headers.
+#      headers, and std/src/sys/ includes nothing of std/src/rt, thread,
+#      panic, panicking or process.
 #   2. Imports: each layer's objects, partially linked, may import only the
 #      symbols its wall allows, and none of a higher layer (core none of
 #      alloc's or std's, alloc none of std's) beyond the entry points through
@@ -69,6 +70,17 @@ for d in "$src"/std/src/*; do
   check_includes "$d" "core/src|alloc/src|std/src" no
 done
 [ -d "$src/std/src/sys" ] && check_includes "$src/std/src/sys" "core/src|alloc/src|std/src" yes
+
+# The platform layer sits beneath the runtime, the thread and panic modules
+# and the process module: it includes none of their headers. Where it needs
+# something of theirs, the piece moves down or a hook is registered from
+# above (the thread handle's release at thread exit, say).
+if [ -d "$src/std/src/sys" ]; then
+  while IFS= read -r line; do
+    complain "${line%%:*} reaches above the platform layer (${line##*include })"
+  done < <(grep -rnE '^\s*#\s*include\s*"std/src/(rt|thread|panic|panicking|process)[/.]' \
+    "$src/std/src/sys" --include='*.h' --include='*.cpp')
+fi
 
 # --- imports ----------------------------------------------------------------
 # Symbols every layer may import: the memory builtins, the unwinder resume,

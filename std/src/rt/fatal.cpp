@@ -1,16 +1,7 @@
-// The last-resort reports of the runtime.
+// The last-resort report of a panic that escaped the runtime's own frames.
 #include "std/src/rt/fatal.h"
 
-#include "std/src/process.h"
-#include "std/src/sys/stdio/posix/stdio.h"
-
 namespace velk::std::rt {
-
-void fatal_runtime_error(Str message) {
-  const Str parts[] = {"fatal runtime error: ", message, ", aborting\n"};
-  (void)sys::stdio::posix::write_stderr_raw(parts);
-  process::abort();
-}
 
 void handle_rt_panic(velk::alloc::boxed::BoxAny payload) {
   (void)payload.into_raw();

@@ -4,13 +4,13 @@
 
 #include "alloc/src/boxed/any.h"
 #include "core/src/str/str.h"
+#include "std/src/sys/fatal/fatal.h"
 
 namespace velk::std::rt {
 
-// Writes "fatal runtime error: {message}, aborting\n" to standard error in
-// one write, without allocating or locking (a failed write is ignored), then
-// aborts.
-[[noreturn]] void fatal_runtime_error(Str message);
+// "fatal runtime error: {message}, aborting\n" on standard error, then an
+// abort; see std/src/sys/fatal/fatal.h.
+using sys::fatal::fatal_runtime_error;
 
 // Ends the process after a panic escaped start-up, shutdown or the exit guard:
 // "fatal runtime error: initialization or cleanup bug, aborting\n", then an

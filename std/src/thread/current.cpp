@@ -32,6 +32,9 @@ static Thread clone_installed(usize w) {
 // Installs the handle's reference in the word and makes sure the thread's
 // exit releases it, in every configuration of thread-local destructors.
 static void install(Thread thread) {
+  // The handle is released at thread exit, after the thread-local
+  // destructors that may still ask for it.
+  sys::thread_local_::guard::key::set_exit_hook(&drop_current);
   sys::thread_local_::guard::key::enable();
   word::set(cxx::bit_cast<usize>(thread.into_raw()));
 }

@@ -1,34 +1,15 @@
 // The error of a thread-local value accessed during or after its thread's
-// teardown.
+// teardown: `AccessError` and the panic that reports it, defined with the
+// storages that raise them (std/src/sys/thread_local/access_error.h).
+//
+//   Result<T *, thread::local::AccessError> v = SLOT.try_with();
 #pragma once
 
-#include "core/src/fmt/formatter.h"
-#include "core/src/fmt/traits.h"
-#include "core/src/macros/attributes.h"
-#include "core/src/panic/location.h"
+#include "std/src/sys/thread_local/access_error.h"
 
 namespace velk::std::thread::local {
 
-// A thread-local value was used after its destructor had started. Display
-// form "already destroyed"; debug form "AccessError".
-struct AccessError {
-  friend constexpr bool operator==(AccessError, AccessError) { return true; }
-};
-
-// Panics with "cannot access a Thread Local Storage value during or after
-// destruction: AccessError" at `location`.
-[[noreturn]] VELK_EXPORT void
-panic_access_error(const core::panic::Location &location);
+using sys::thread_local_::AccessError;
+using sys::thread_local_::panic_access_error;
 
 } // namespace velk::std::thread::local
-
-namespace velk::core::fmt {
-template <> struct Display<std::thread::local::AccessError> {
-  VELK_EXPORT static Result fmt(const std::thread::local::AccessError &e,
-                                Formatter &f);
-};
-template <> struct Debug<std::thread::local::AccessError> {
-  VELK_EXPORT static Result fmt(const std::thread::local::AccessError &e,
-                                Formatter &f);
-};
-} // namespace velk::core::fmt

@@ -2,11 +2,21 @@
 #include "std/src/thread/spawnhook.h"
 
 #include "alloc/src/boxed.h"
-#include "std/src/sys/thread_local/spawn_hooks.h"
+#include "std/src/sys/thread_local/native/eager.h"
 
 namespace velk::std::thread::spawnhook {
 
-namespace hooks_tls = sys::thread_local_::spawn_hooks;
+// The calling thread's hooks: an empty list until first used, released when
+// the thread exits (and only for threads that used it), in the platform
+// layer's eager storage.
+namespace hooks_tls {
+static constinit thread_local sys::thread_local_::native::EagerStorage<
+    SpawnHooks>
+    SPAWN_HOOKS;
+static sys::thread_local_::native::EagerStorage<SpawnHooks> &get() {
+  return SPAWN_HOOKS;
+}
+} // namespace hooks_tls
 
 SpawnHooks &SpawnHooks::operator=(SpawnHooks &&other) noexcept {
   if (this != &other) {

@@ -6,8 +6,8 @@
 #include "alloc/src/alloc/global.h"
 #include "core/src/panic/panic_payload.h"
 #include "core/src/panicking.h"
-#include "std/src/process.h"
-#include "std/src/rt/fatal.h"
+#include "std/src/sys/fatal/fatal.h"
+#include "std/src/sys/pal/posix/abort.h"
 #include "std/src/sys/panic_unwind/catch_frame.h"
 #include "std/src/sys/panic_unwind/raise.h"
 #include "std/src/sys/personality/gcc.h"
@@ -123,7 +123,8 @@ extern "C" void velk_panic(velk::core::panic::PanicPayload *payload) {
   velk::usize digits_len = 0;
   imp::write_decimal(code, digits, digits_len);
   __builtin_memcpy(message + len, digits, digits_len);
-  velk::std::rt::fatal_runtime_error(velk::Str(message, len + digits_len));
+  velk::std::sys::fatal::fatal_runtime_error(
+      velk::Str(message, len + digits_len));
 }
 
 extern "C" velk::core::any::RawAny __velk_panic_cleanup(void *exception) {
@@ -141,11 +142,12 @@ extern "C" velk::core::any::RawAny __velk_panic_cleanup(void *exception) {
 }
 
 extern "C" void __velk_drop_panic() {
-  velk::std::rt::fatal_runtime_error("Velk panics must be rethrown");
+  velk::std::sys::fatal::fatal_runtime_error("Velk panics must be rethrown");
 }
 
 extern "C" void __velk_foreign_exception() {
-  velk::std::rt::fatal_runtime_error("Velk cannot catch foreign exceptions");
+  velk::std::sys::fatal::fatal_runtime_error(
+      "Velk cannot catch foreign exceptions");
 }
 
-extern "C" void __velk_abort() { velk::std::process::abort(); }
+extern "C" void __velk_abort() { velk::std::sys::pal::posix::abort_internal(); }

@@ -27,9 +27,10 @@ public:
       abort_unwinding();
   }
 
-private:
+  // Writes the line above and aborts.
   [[noreturn]] VELK_EXPORT static void abort_unwinding();
 
+private:
   bool armed = true;
 };
 

@@ -4,8 +4,8 @@
 #include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
 #include "core/src/panicking.h"
-#include "std/src/rt/fatal.h"
-#include "std/src/rt/sigpipe.h"
+#include "std/src/sys/fatal/fatal.h"
+#include "std/src/sys/pal/posix/sigpipe_codes.h"
 #include "std/src/sys/pal/posix/sigpipe_disposition.h"
 
 namespace velk::std::sys::pal::posix {
@@ -20,16 +20,16 @@ void reset_sigpipe(u8 sigpipe) {
   Option<SigpipeDisposition> disposition = None;
   bool explicit_policy = true;
   switch (sigpipe) {
-  case rt::sigpipe::DEFAULT:
+  case sigpipe_codes::DEFAULT:
     explicit_policy = false;
     disposition = Some(SigpipeDisposition::Ignore);
     break;
-  case rt::sigpipe::INHERIT:
+  case sigpipe_codes::INHERIT:
     break;
-  case rt::sigpipe::SIG_IGN:
+  case sigpipe_codes::SIG_IGN:
     disposition = Some(SigpipeDisposition::Ignore);
     break;
-  case rt::sigpipe::SIG_DFL:
+  case sigpipe_codes::SIG_DFL:
     disposition = Some(SigpipeDisposition::Default);
     break;
   default:
@@ -40,8 +40,9 @@ void reset_sigpipe(u8 sigpipe) {
   if (explicit_policy)
     ON_BROKEN_PIPE_FLAG_USED.store(true, cxx::memory_order_relaxed);
   if (disposition.is_some() && !set_sigpipe_disposition(disposition.unwrap()))
-    rt::fatal_runtime_error("assertion failed: signal(libc::SIGPIPE, handler) "
-                            "!= libc::SIG_ERR");
+    fatal::fatal_runtime_error(
+        "assertion failed: signal(libc::SIGPIPE, handler) "
+        "!= libc::SIG_ERR");
 }
 
 } // namespace velk::std::sys::pal::posix

@@ -16,8 +16,8 @@
 #include "core/src/macros/assert.h"
 #include "core/src/macros/panic.h"
 #include "core/src/panicking.h"
-#include "std/src/panic/catch_unwind.h"
 #include "std/src/sys/pal/posix/stack_overflow.h"
+#include "std/src/sys/panic_unwind/catch_frame.h"
 
 namespace velk::std::sys::thread::posix {
 
@@ -99,14 +99,16 @@ constinit cxx::atomic<const detail::ThreadOps *> detail::OPS{
 // procedure or a caller that catches its own panics; one that unwinds all
 // the same cannot be allowed past this frame, where the C library's
 // frames are.
+static void call_main(void *data) {
+  static_cast<Main &&>(static_cast<ThreadData *>(data)->main).call_once();
+}
+// The caught panic is left as it is (its payload leaked, its count kept):
+// dropping the payload could panic once more, and the process ends here.
+static void main_unwound(void *, void *) {
+  core::panicking::panic_cannot_unwind();
+}
 static void run_main(ThreadData &data) {
-  auto ran = panic::catch_unwind(
-      [&data] { static_cast<Main &&>(data.main).call_once(); });
-  if (VELK_UNLIKELY(ran.is_err())) {
-    // The payload is leaked: dropping it could panic once more.
-    (void)static_cast<decltype(ran) &&>(ran).take_error().into_raw();
-    core::panicking::panic_cannot_unwind();
-  }
+  (void)__velk_try(&call_main, &data, &main_unwound);
 }
 
 static void *thread_start(void *arg) {

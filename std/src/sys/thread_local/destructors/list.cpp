@@ -5,7 +5,7 @@
 #include "alloc/src/raw_vec/raw_vec.h"
 #include "core/src/cell/borrow_panic.h"
 #include "core/src/cxx/bit.h"
-#include "std/src/rt/fatal.h"
+#include "std/src/sys/fatal/fatal.h"
 #include "std/src/sys/thread_local/guard/key.h"
 
 namespace velk::std::sys::thread_local_::destructors::list {
@@ -54,7 +54,7 @@ static void push(Dtors &d, Entry entry) {
 void register_(void *data, Destructor destructor) {
   Dtors &d = DTORS;
   if (d.borrow != UNBORROWED)
-    rt::fatal_runtime_error(
+    fatal::fatal_runtime_error(
         "the global allocator may not use TLS with destructors");
   d.borrow = BORROWED;
   guard::key::enable();

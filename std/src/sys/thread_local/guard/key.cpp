@@ -6,9 +6,8 @@
 #include <pthread.h>
 
 #include "core/src/macros/attributes.h"
-#include "std/src/rt/fatal.h"
+#include "std/src/sys/fatal/fatal.h"
 #include "std/src/sys/thread_local/destructors/list.h"
-#include "std/src/thread/current.h"
 
 namespace velk::std::sys::thread_local_::guard::key {
 
@@ -38,7 +37,7 @@ static constexpr detail::KeyOps PTHREAD_KEYS = {&pthread_create_key,
 static usize create_or_die(const detail::KeyOps &ops) {
   usize key = 0;
   if (!ops.create(&key))
-    rt::fatal_runtime_error("out of TLS keys");
+    fatal::fatal_runtime_error("out of TLS keys");
   return key;
 }
 
@@ -51,7 +50,8 @@ usize detail::create_key(cxx::atomic<usize> &key, const KeyOps &ops) {
     ops.destroy(own);
     own = second;
     if (own == KEY_SENTVAL)
-      rt::fatal_runtime_error("assertion failed: key as usize != KEY_SENTVAL");
+      fatal::fatal_runtime_error(
+          "assertion failed: key as usize != KEY_SENTVAL");
   }
   usize published = KEY_SENTVAL;
   if (key.compare_exchange_strong(published, own, cxx::memory_order_acq_rel,
@@ -73,14 +73,22 @@ void enable() {
   // carrying on would silently skip this thread's exit work.
   if (pthread_setspecific(static_cast<pthread_key_t>(key),
                           reinterpret_cast<void *>(ENABLED)) != 0)
-    rt::fatal_runtime_error("thread-local destructors cannot be armed: out "
-                            "of memory");
+    fatal::fatal_runtime_error("thread-local destructors cannot be armed: out "
+                               "of memory");
+}
+
+static constinit cxx::atomic<ExitHook> EXIT_HOOK{nullptr};
+
+void set_exit_hook(ExitHook hook) {
+  EXIT_HOOK.store(hook, cxx::memory_order_release);
 }
 
 void run(void *) {
   destructors::list::run();
   // Last, so that the destructors above may still ask for the handle.
-  std::thread::current::drop_current();
+  ExitHook hook = EXIT_HOOK.load(cxx::memory_order_acquire);
+  if (hook != nullptr)
+    hook();
 }
 
 } // namespace velk::std::sys::thread_local_::guard::key

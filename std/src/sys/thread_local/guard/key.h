@@ -16,9 +16,16 @@ namespace velk::std::sys::thread_local_::guard::key {
 // Running out of keys is a fatal runtime error.
 void enable();
 
+// Work of the layers above for the exit of every thread that called
+// `enable`, run after the fallback destructors (the thread module releases
+// the thread's handle here). Set once, before the first `enable` that needs
+// it; later calls with the same hook change nothing.
+using ExitHook = void (*)();
+void set_exit_hook(ExitHook hook);
+
 // The guard key's destructor, called by the C library at the exit of every
 // thread that called `enable`: runs the thread's fallback destructors, then
-// releases its thread handle.
+// the exit hook.
 void run(void *ignored);
 
 namespace detail {

@@ -19,10 +19,10 @@
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
-#include "std/src/panic/catch_unwind.h"
+#include "std/src/sys/panic_unwind/catch_frame.h"
 #include "std/src/sys/thread_local/abort_on_dtor_unwind.h"
+#include "std/src/sys/thread_local/access_error.h"
 #include "std/src/sys/thread_local/destructors/linux_like.h"
-#include "std/src/thread/local.h"
 
 namespace velk::std::sys::thread_local_::native::eager {
 
@@ -51,12 +51,16 @@ public:
     // that finds no catch point never starts to unwind. The catch point
     // here gives it one, so that the guard's destructor runs on the way
     // and ends the process before the catch is reached.
-    auto ran = panic::catch_unwind([storage] { destroy_guarded(storage); });
-    (void)ran;
+    (void)__velk_try(&destroy_guarded, storage, &caught);
   }
 
 protected:
   constexpr Slot() = default;
+
+  // Never reached: the guard of destroy_guarded ends the process first.
+  static void caught(void *, void *) {
+    abort_on_dtor_unwind::DtorUnwindGuard::abort_unwinding();
+  }
 
   static void destroy_guarded(void *storage) {
     auto *self = static_cast<Slot *>(storage);
@@ -100,10 +104,10 @@ public:
   }
 
   // The value, or AccessError once its destructor has started.
-  [[nodiscard]] Result<T *, thread::local::AccessError> try_with() {
+  [[nodiscard]] Result<T *, thread_local_::AccessError> try_with() {
     T *value = get();
     if (value == nullptr)
-      return Err(thread::local::AccessError{});
+      return Err(thread_local_::AccessError{});
     return Ok(value);
   }
 
@@ -114,7 +118,7 @@ public:
       const core::panic::Location &location = core::panic::Location::caller()) {
     T *value = get();
     if (VELK_UNLIKELY(value == nullptr))
-      thread::local::panic_access_error(location);
+      thread_local_::panic_access_error(location);
     return *value;
   }
 

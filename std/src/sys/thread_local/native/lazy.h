@@ -16,8 +16,8 @@
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
+#include "std/src/sys/thread_local/access_error.h"
 #include "std/src/sys/thread_local/native/eager.h"
-#include "std/src/thread/local.h"
 
 namespace velk::std::sys::thread_local_::native::lazy {
 
@@ -53,7 +53,7 @@ public:
       const core::panic::Location &location = core::panic::Location::caller()) {
     T *value = get_or_init(init);
     if (VELK_UNLIKELY(value == nullptr))
-      thread::local::panic_access_error(location);
+      thread_local_::panic_access_error(location);
     return *value;
   }
 

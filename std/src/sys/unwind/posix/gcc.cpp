@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 
 #include "core/src/str/str.h"
-#include "std/src/rt/fatal.h"
+#include "std/src/sys/fatal/fatal.h"
 #include "std/src/sys/unwind/posix/resume.h"
 
 namespace velk::std::sys::unwind::posix {
@@ -28,7 +28,7 @@ static constexpr char LIBRARY[] = "libgcc_s.so.1";
     reason = LIBRARY;
   for (; *reason != '\0' && len < sizeof message; ++reason)
     message[len++] = *reason;
-  rt::fatal_runtime_error(Str(message, len));
+  fatal::fatal_runtime_error(Str(message, len));
 }
 
 template <typename F>

@@ -1,10 +1,10 @@
 // The error of a thread-local value accessed during or after its thread's
 // teardown.
-#include "std/src/thread/local.h"
+#include "std/src/sys/thread_local/access_error.h"
 
 #include "core/src/panicking.h"
 
-namespace velk::std::thread::local {
+namespace velk::std::sys::thread_local_ {
 
 void panic_access_error(const core::panic::Location &location) {
   core::panicking::panic("cannot access a Thread Local Storage value during "
@@ -12,17 +12,17 @@ void panic_access_error(const core::panic::Location &location) {
                          location);
 }
 
-} // namespace velk::std::thread::local
+} // namespace velk::std::sys::thread_local_
 
 namespace velk::core::fmt {
 
-Result Display<std::thread::local::AccessError>::fmt(
-    const std::thread::local::AccessError &, Formatter &f) {
+Result Display<std::sys::thread_local_::AccessError>::fmt(
+    const std::sys::thread_local_::AccessError &, Formatter &f) {
   return f.pad("already destroyed");
 }
 
-Result Debug<std::thread::local::AccessError>::fmt(
-    const std::thread::local::AccessError &, Formatter &f) {
+Result Debug<std::sys::thread_local_::AccessError>::fmt(
+    const std::sys::thread_local_::AccessError &, Formatter &f) {
   return f.write_str("AccessError");
 }
 
