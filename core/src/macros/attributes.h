@@ -3,7 +3,7 @@
 
 // Marks a runtime entry point, a public operation, or an out-of-line slow path
 // of inline header code; every other symbol is hidden. The shared object
-// exports such a symbol when cmake/velk.map lists it too (checks.objects
+// exports such a symbol when cmake/exports.list lists it too (checks.objects
 // fails when the two disagree).
 #define VELK_EXPORT [[gnu::visibility("default")]]
 
