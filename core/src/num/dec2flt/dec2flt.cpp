@@ -8,6 +8,7 @@
 #include "core/src/num/dec2flt/lemire.h"
 #include "core/src/num/dec2flt/lemire_impl.h"
 #include "core/src/num/dec2flt/number.h"
+#include "core/src/num/dec2flt/number_impl.h"
 #include "core/src/num/dec2flt/slow.h"
 
 namespace velk::core::num::dec2flt {
@@ -68,8 +69,9 @@ u16 f16_bits_from_f64(f64 x) {
 // The mantissa the fast path can use, after the disguised step: for an
 // exponent above the exact powers, the excess moves into the integer
 // mantissa while it stays exact.
-bool fast_operands(const FloatParams &p, const Number &n, u64 &mantissa,
-                   i64 &exponent) {
+[[gnu::always_inline]] inline bool fast_operands(const FloatParams &p,
+                                                 const Number &n, u64 &mantissa,
+                                                 i64 &exponent) {
   if (n.many_digits || n.exponent < p.min_exponent_fast_path ||
       n.exponent > p.max_exponent_disguised_fast_path ||
       n.mantissa > p.max_mantissa_fast_path)
@@ -132,8 +134,8 @@ struct Parsed {
     return Parsed{false, FloatErrorKind::Invalid, 0};
   u64 sign = negative ? u64{1} << p.sign_shift : 0;
 
-  Option<Number> parsed = parse_number(s);
-  if (parsed.is_none()) {
+  Number n;
+  if (!number_impl::parse(s, n)) {
     u64 inf = static_cast<u64>(p.infinite_power) << p.mantissa_explicit_bits;
     if (equals_ignoring_case(s, "inf") || equals_ignoring_case(s, "infinity"))
       return Parsed{true, FloatErrorKind::Invalid, inf | sign};
@@ -141,8 +143,6 @@ struct Parsed {
       return Parsed{true, FloatErrorKind::Invalid, p.nan_bits | sign};
     return Parsed{false, FloatErrorKind::Invalid, 0};
   }
-  const Number &n = *parsed;
-
   u64 mantissa;
   i64 exponent;
   if (fast_operands(p, n, mantissa, exponent))
