@@ -1,15 +1,19 @@
 // Lock throughput: the futex Mutex against pthread_mutex_t and std::mutex,
-// uncontended and with 2, 4 and 8 threads, and the futex RwLock against
-// pthread_rwlock_t and std::shared_mutex under a read-mostly load.
+// uncontended and with 2, 4 and 8 threads, the futex RwLock against
+// pthread_rwlock_t and std::shared_mutex under a read-mostly load, and the
+// futex Condvar against pthread_cond_t handing a turn back and forth between
+// two threads, notifying under the lock and after unlocking it.
 #include <pthread.h>
 
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
 #include "std/src/sync/poison/mutex.h"
+#include "std/src/sys/sync/condvar/futex.h"
 #include "std/src/sys/sync/mutex/futex.h"
 #include "std/src/sys/sync/rwlock/futex.h"
 
@@ -17,6 +21,7 @@ namespace {
 
 using VelkMutex = velk::std::sys::sync::mutex::futex::Mutex;
 using VelkRwLock = velk::std::sys::sync::rwlock::futex::RwLock;
+using VelkCondvar = velk::std::sys::sync::condvar::futex::Condvar;
 
 // Each contender gets the same interface: lock(), unlock(), and for the
 // reader-writer locks read()/read_unlock().
@@ -164,6 +169,92 @@ BENCHMARK_TEMPLATE(BM_RwLockReadMostly, PthreadRwLock)
     ->UseRealTime();
 BENCHMARK_TEMPLATE(BM_RwLockReadMostly, StdSharedMutex)
     ->Threads(4)
+    ->UseRealTime();
+
+// A mutex and a condition variable, as each contender pairs them.
+struct VelkCondvarPair {
+  VelkMutex m;
+  VelkCondvar cv;
+  void lock() { m.lock(); }
+  void unlock() { m.unlock(); }
+  void wait() { cv.wait(m); }
+  void notify_one() { cv.notify_one(); }
+};
+
+struct PthreadCondvarPair {
+  pthread_mutex_t m = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t cv = PTHREAD_COND_INITIALIZER;
+  void lock() { pthread_mutex_lock(&m); }
+  void unlock() { pthread_mutex_unlock(&m); }
+  void wait() { pthread_cond_wait(&cv, &m); }
+  void notify_one() { pthread_cond_signal(&cv); }
+};
+
+// Where the notifier calls notify_one: still holding the mutex (the common
+// form, the waiter then wakes to a held lock) or just after releasing it.
+struct UnderLock {
+  static constexpr bool UNDER_LOCK = true;
+};
+struct AfterUnlock {
+  static constexpr bool UNDER_LOCK = false;
+};
+
+// A turn passed between two threads through one condition variable: each
+// sets `turn` to the other under the mutex, notifies, and waits for the
+// turn to come back.
+template <class C, class Where> struct TurnTable {
+  C c;
+  int turn = 0;
+  bool stop = false;
+
+  // Called with the mutex held; returns with it held and the turn back at
+  // `self` (or the table stopped).
+  void hand_over(int self, int next) {
+    turn = next;
+    if (Where::UNDER_LOCK) {
+      c.notify_one();
+    } else {
+      c.unlock();
+      c.notify_one();
+      c.lock();
+    }
+    while (turn != self && !stop)
+      c.wait();
+  }
+};
+
+template <class C, class Where> void run_partner(TurnTable<C, Where> *t) {
+  t->c.lock();
+  while (t->turn != 1)
+    t->c.wait();
+  while (!t->stop)
+    t->hand_over(1, 0);
+  t->c.unlock();
+}
+
+// One iteration is a round trip, two hand-overs, each a wake-up of a
+// sleeping thread. Run the process pinned to one CPU (taskset) for the
+// loaded case: the woken thread then shares the CPU with its notifier.
+template <class C, class Where>
+void BM_CondvarHandoff(benchmark::State &state) {
+  TurnTable<C, Where> t;
+  std::thread partner(run_partner<C, Where>, &t);
+  t.c.lock();
+  for (auto _ : state)
+    t.hand_over(0, 1);
+  t.stop = true;
+  t.c.notify_one();
+  t.c.unlock();
+  partner.join();
+  state.SetItemsProcessed(2 * state.iterations());
+}
+BENCHMARK_TEMPLATE(BM_CondvarHandoff, VelkCondvarPair, UnderLock)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_CondvarHandoff, PthreadCondvarPair, UnderLock)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_CondvarHandoff, VelkCondvarPair, AfterUnlock)
+    ->UseRealTime();
+BENCHMARK_TEMPLATE(BM_CondvarHandoff, PthreadCondvarPair, AfterUnlock)
     ->UseRealTime();
 
 } // namespace

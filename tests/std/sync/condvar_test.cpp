@@ -115,31 +115,78 @@ TEST(Condvar, NotifyAllWakesEveryWaiter) {
 }
 
 // A notification sent between a waiter's check of its condition and its
-// sleep must still wake it. Two threads take strict turns many times; a lost
-// wake-up leaves both asleep and the test never finishes.
+// sleep must still wake it. Two threads take strict turns many times, the
+// notifier calling notify_one while it still holds the mutex (the woken
+// thread then wakes to a held lock) or after releasing it; a lost wake-up
+// leaves both asleep and the test never finishes.
 TEST(Condvar, PingPongLosesNoWakeUp) {
   const int rounds = velk_test::stress_iterations(20'000);
+  for (bool notify_under_lock : {true, false}) {
+    SCOPED_TRACE(notify_under_lock ? "notify under the lock"
+                                   : "notify after unlocking");
+    Mutex m;
+    Condvar cv;
+    int turn = 0; // 0: ping's move, 1: pong's move; guarded by m
+    int pings = 0, pongs = 0;
+    auto player = [&](int me, int &moves) {
+      for (int i = 0; i < rounds; ++i) {
+        m.lock();
+        while (turn != me)
+          cv.wait(m);
+        ++moves;
+        turn = 1 - me;
+        if (notify_under_lock)
+          cv.notify_one();
+        m.unlock();
+        if (!notify_under_lock)
+          cv.notify_one();
+      }
+    };
+    std::thread ping([&] { player(0, pings); });
+    std::thread pong([&] { player(1, pongs); });
+    ping.join();
+    pong.join();
+    EXPECT_EQ(pings, rounds);
+    EXPECT_EQ(pongs, rounds);
+  }
+}
+
+// A waiter woken while the notifier keeps the mutex marks the lock
+// contended and sleeps on it: it returns only after the unlock, holding the
+// lock, and the unlock's wake call is what lets it in.
+TEST(Condvar, WaiterWokenIntoAHeldLockReturnsAfterTheUnlock) {
   Mutex m;
   Condvar cv;
-  int turn = 0; // 0: ping's move, 1: pong's move; guarded by m
-  int pings = 0, pongs = 0;
-  auto player = [&](int me, int &moves) {
-    for (int i = 0; i < rounds; ++i) {
-      m.lock();
-      while (turn != me)
-        cv.wait(m);
-      ++moves;
-      turn = 1 - me;
+  bool waiting = false; // guarded by m
+  bool ready = false;   // guarded by m
+  std::atomic<bool> returned{false};
+  std::thread waiter([&] {
+    m.lock();
+    waiting = true;
+    while (!ready)
+      cv.wait(m);
+    returned = true;
+    m.unlock();
+  });
+  // Once this thread holds the mutex after `waiting`, the waiter is inside
+  // wait, having released it.
+  ASSERT_TRUE(velk_test::eventually([&] {
+    m.lock();
+    bool in_wait = waiting;
+    if (!in_wait)
       m.unlock();
-      cv.notify_one();
-    }
-  };
-  std::thread ping([&] { player(0, pings); });
-  std::thread pong([&] { player(1, pongs); });
-  ping.join();
-  pong.join();
-  EXPECT_EQ(pings, rounds);
-  EXPECT_EQ(pongs, rounds);
+    return in_wait;
+  }));
+  ready = true;
+  cv.notify_one();
+  ASSERT_TRUE(
+      velk_test::eventually([&] { return m.state() == Mutex::CONTENDED; }));
+  velk_test::settle();
+  EXPECT_FALSE(returned.load());
+  m.unlock();
+  waiter.join();
+  EXPECT_TRUE(returned.load());
+  EXPECT_EQ(m.state(), Mutex::UNLOCKED);
 }
 
 TEST(Condvar, ProducersAndConsumersHandOverEveryItem) {

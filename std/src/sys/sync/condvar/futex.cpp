@@ -15,7 +15,7 @@ bool Condvar::wait_optional_timeout(Mutex &mutex, Option<Duration> timeout) {
   u32 seen = futex.load(cxx::memory_order_relaxed);
   mutex.unlock();
   bool woken = pal_futex::futex_wait(&futex, seen, timeout);
-  mutex.lock();
+  mutex.lock_after_wait();
   return woken;
 }
 

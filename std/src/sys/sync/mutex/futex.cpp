@@ -21,7 +21,18 @@ void Mutex::lock_contended() {
       futex.compare_exchange_strong(state, LOCKED, cxx::memory_order_acquire,
                                     cxx::memory_order_relaxed))
     return;
+  sleep_until_locked(state, spun.changed_hands);
+}
 
+void Mutex::lock_after_wait() {
+  u32 state = UNLOCKED;
+  if (futex.compare_exchange_strong(state, LOCKED, cxx::memory_order_acquire,
+                                    cxx::memory_order_relaxed))
+    return;
+  sleep_until_locked(state, false);
+}
+
+void Mutex::sleep_until_locked(u32 state, bool changed_hands) {
   for (;;) {
     // Once this thread may sleep, the word must say CONTENDED so that the
     // unlock wakes it. Taking the lock here leaves it CONTENDED even if no
@@ -32,9 +43,10 @@ void Mutex::lock_contended() {
     (void)pal_futex::futex_wait(&futex, CONTENDED, None);
     // A lock that changed hands unseen before this thread slept is taken
     // to be still cycling among threads that never sleep.
-    spun = spin::spin_while_watching(futex, is_locked_uncontended,
-                                     spun.changed_hands);
+    spin::SpinEnd<u32> spun =
+        spin::spin_while_watching(futex, is_locked_uncontended, changed_hands);
     state = spun.value;
+    changed_hands = spun.changed_hands;
   }
 }
 

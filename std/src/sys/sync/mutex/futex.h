@@ -16,6 +16,10 @@
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 
+namespace velk::std::sys::sync::condvar::futex {
+class Condvar;
+} // namespace velk::std::sys::sync::condvar::futex
+
 namespace velk::std::sys::sync::mutex::futex {
 
 class Mutex {
@@ -62,6 +66,16 @@ public:
 
 private:
   VELK_EXPORT void lock_contended();
+  friend class condvar::futex::Condvar;
+  // Takes the lock for a thread just woken from a condition-variable wait.
+  // The thread that woke it usually still holds the lock, often on the CPU
+  // that the woken thread now occupies: rather than spin on a holder that
+  // cannot release before it runs again, a taken lock puts the thread to
+  // sleep at once, to be woken by the unlock.
+  void lock_after_wait();
+  // Marks the word CONTENDED and sleeps until the lock is taken; `state` is
+  // the value last read, `changed_hands` as the spin before reported it.
+  void sleep_until_locked(u32 state, bool changed_hands);
   VELK_EXPORT void wake();
 
   cxx::atomic<u32> futex{UNLOCKED};
