@@ -8,6 +8,7 @@
 #include "alloc/src/string.h"
 #include "core/src/cxx/construct_at.h"
 #include "core/src/fmt/num.h"
+#include "core/src/fmt/num_dec.h"
 #include "core/src/fmt/text.h"
 #include "std/src/io/error/const_errors.h"
 #include "std/src/sys/pal/posix/decode_error_kind.h"
@@ -174,20 +175,53 @@ Debug<std::io::error::StringError>::fmt(const std::io::error::StringError &e,
   return Debug<Str>::fmt(e.text.as_str(), f);
 }
 
+// Whether the `len` bytes at the start of `buf` are ASCII, and so valid
+// UTF-8 without a closer look: the C library's texts are ASCII in the C
+// locale and in most translations into Latin scripts. Whole words are
+// tested, up to the one holding the last byte: the bytes after the text in
+// that word are the zeros the buffer was cleared with, and anything else
+// there only sends the text the slow way.
+static bool is_ascii(const std::sys::pal::posix::os::ErrorTextBuffer &buf,
+                     usize len) {
+  constexpr usize WORD = sizeof(u64);
+  static_assert(sizeof buf.bytes % WORD == 0);
+  u64 any = 0;
+  for (usize i = 0; i < len; i += WORD) {
+    u64 w;
+    __builtin_memcpy(&w, buf.bytes + i, WORD);
+    any |= w;
+  }
+  return (any & 0x8080'8080'8080'8080) == 0;
+}
+
 // "{text} (os error {code})" with fresh options, so the outer ones do not
-// apply: the same calls a nested rendering of that format makes, with the
-// text taken from the C library's buffer as it is when it is valid UTF-8.
+// apply: the calls a nested rendering of that format makes (the text, the
+// piece, a '-' of its own for a negative number, the digits and the closing
+// piece), with the text taken from the C library's buffer as it is when it
+// is valid UTF-8.
 static Result display_os(std::io::error::RawOsError code, Formatter &f) {
   namespace os = std::sys::pal::posix::os;
-  Formatter fresh(f.sink());
+  Write sink = f.sink();
   os::ErrorTextBuffer buf;
   Slice<const u8> bytes = os::error_bytes(code, buf);
-  // Borrowed, with no allocation, when the text is valid.
-  alloc::borrow::CowStr text = alloc::string::String::from_utf8_lossy(bytes);
-  VELK_TRY(fresh.write_str(text.as_str()));
-  VELK_TRY(fresh.write_str(" (os error "));
-  VELK_TRY(Display<std::io::error::RawOsError>::fmt(code, fresh));
-  return fresh.write_str(")");
+  if (bytes.as_ptr() == buf.bytes && is_ascii(buf, bytes.len())) {
+    VELK_TRY(sink.write_str(Str::from_utf8_unchecked(bytes)));
+  } else {
+    // Borrowed, with no allocation, when the text is valid.
+    alloc::borrow::CowStr text = alloc::string::String::from_utf8_lossy(bytes);
+    VELK_TRY(sink.write_str(text.as_str()));
+  }
+  VELK_TRY(sink.write_str(" (os error "));
+  if (code < 0)
+    VELK_TRY(sink.write_char(U'-'));
+  u8 digits[core::fmt::num::imp::U32_DEC_DIGITS];
+  u8 *end = digits + sizeof digits;
+  u32 magnitude =
+      code < 0 ? 0u - static_cast<u32>(code) : static_cast<u32>(code);
+  u8 *first = core::fmt::num::imp::write_dec(magnitude, end);
+  VELK_TRY(sink.write_str(Str::from_utf8_unchecked(
+      Slice<const u8>(first, static_cast<usize>(end - first)))));
+  return sink.write_str(")");
 }
 
 Result Display<std::io::error::Error>::fmt(const std::io::error::Error &e,

@@ -11,11 +11,28 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+// While set, the text the C library's POSIX strerror_r gives for every
+// number, in place of its own: a translation, or bytes that are not UTF-8.
+static const char *replaced_error_text = nullptr;
+
+extern "C" int __xpg_strerror_r(int code, char *buf, size_t len) {
+  if (replaced_error_text != nullptr) {
+    std::snprintf(buf, len, "%s", replaced_error_text);
+    return 0;
+  }
+  using Fn = int (*)(int, char *, size_t);
+  static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "__xpg_strerror_r"));
+  return real(code, buf, len);
+}
 
 namespace {
 
@@ -208,6 +225,11 @@ TEST(Error, SourceAndCauseComeFromTheCustomObject) {
   EXPECT_TRUE(Error::from_static_message(PORT_ERROR).cause().is_none());
 }
 
+struct LossyTextCase {
+  std::string text;
+  std::string expected;
+};
+
 TEST(ErrorDisplay, OsErrorIsTheLibraryTextAndTheNumber) {
   const int codes[] = {1, 2, 4, 9, 13, 22, 110, 122, 123, 4096, 0, -1, INT_MIN};
   for (int code : codes) {
@@ -218,6 +240,30 @@ TEST(ErrorDisplay, OsErrorIsTheLibraryTextAndTheNumber) {
     EXPECT_EQ(io_test::display(e), expected);
     // A nested rendering with fresh options: the outer width is ignored.
     EXPECT_EQ(io_test::display(e, io_test::with_width(200)), expected);
+  }
+}
+
+// Texts the C library may give in other locales: ASCII ones are taken as
+// they are, others are checked, and invalid bytes anywhere in the buffer,
+// up to its last one, become U+FFFD.
+TEST(ErrorDisplay, OsErrorTextOutsideAsciiIsCheckedWherever) {
+  const std::string longest(126, 'x');
+  const LossyTextCase cases[] = {
+      {"Datei oder Verzeichnis nicht gefunden",
+       "Datei oder Verzeichnis nicht gefunden"},
+      {"Op\xC3\xA9ration non permise", "Op\xC3\xA9ration non permise"},
+      {"\xD0\x9D\xD0\xB5\xD1\x82", "\xD0\x9D\xD0\xB5\xD1\x82"},
+      {"\xFF", "\xEF\xBF\xBD"},
+      {"eight by\xFFtes", "eight by\xEF\xBF\xBDtes"},
+      {"cut \xE2\x82", "cut \xEF\xBF\xBD"},
+      {longest + "\xFF", longest + "\xEF\xBF\xBD"},
+  };
+  for (const LossyTextCase &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    replaced_error_text = c.text.c_str();
+    std::string shown = io_test::display(Error::from_raw_os_error(2));
+    replaced_error_text = nullptr;
+    EXPECT_EQ(shown, c.expected + " (os error 2)");
   }
 }
 
