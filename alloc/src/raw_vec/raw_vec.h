@@ -180,7 +180,7 @@ public:
   }
   RawVec(const RawVec &) = delete;
   RawVec &operator=(const RawVec &) = delete;
-  ~RawVec() { free_block(); }
+  [[gnu::always_inline]] ~RawVec() { free_block(); }
 
   [[nodiscard]] static RawVec with_capacity(usize capacity) {
     return RawVec(RawVecInner::with_capacity(capacity, false, elem()));
@@ -320,8 +320,12 @@ private:
 
   // Frees the block in line: an empty or moved-from buffer (every temporary
   // of a move) costs no call, and a block goes straight to the entry point.
-  // The product was checked when the block was allocated.
-  void free_block() {
+  // The product was checked when the block was allocated. Always in line,
+  // in the cleanup that unwinding runs too: a call there would take the
+  // buffer's address, and a vector whose address is taken lives in memory,
+  // where every byte stored into its block may overwrite its pointer and
+  // length and makes the append loop reload them.
+  [[gnu::always_inline]] void free_block() {
     usize cap = capacity();
     if (cap != 0)
       alloc::dealloc(inner.as_ptr(),

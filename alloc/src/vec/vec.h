@@ -156,7 +156,7 @@ public:
   // Copies are explicit: see clone().
   Vec(const Vec &) = delete;
   Vec &operator=(const Vec &) = delete;
-  ~Vec() { destroy_range(0, length); }
+  [[gnu::always_inline]] ~Vec() { destroy_range(0, length); }
 
   // An empty vector with room for exactly `capacity` elements. Panics with
   // "capacity overflow" when the byte size is too large; running out of
