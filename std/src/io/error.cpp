@@ -211,7 +211,10 @@ static Result display_os(std::io::error::RawOsError code, Formatter &f) {
     alloc::borrow::CowStr text = alloc::string::String::from_utf8_lossy(bytes);
     VELK_TRY(sink.write_str(text.as_str()));
   }
-  VELK_TRY(sink.write_str(" (os error "));
+  // Constants, so that their lengths are not counted at run time.
+  constexpr Str OPEN = " (os error ";
+  constexpr Str CLOSE = ")";
+  VELK_TRY(sink.write_str(OPEN));
   if (code < 0)
     VELK_TRY(sink.write_char(U'-'));
   u8 digits[core::fmt::num::imp::U32_DEC_DIGITS];
@@ -221,7 +224,7 @@ static Result display_os(std::io::error::RawOsError code, Formatter &f) {
   u8 *first = core::fmt::num::imp::write_dec(magnitude, end);
   VELK_TRY(sink.write_str(Str::from_utf8_unchecked(
       Slice<const u8>(first, static_cast<usize>(end - first)))));
-  return sink.write_str(")");
+  return sink.write_str(CLOSE);
 }
 
 Result Display<std::io::error::Error>::fmt(const std::io::error::Error &e,
