@@ -579,6 +579,11 @@ table("stdio", "stdio_bench", [
       "`fprintf`, line-buffered"),
     R("BM_FmtPrintLineBuffered", "`fmt::print`, line-buffered",
       "`fmt::print`, line-buffered"),
+    R("BM_WriteLineSyscall", "one `write` system call of a line of the "
+      "same length, nothing formatted (the floor of the rows above)",
+      "the `write` alone"),
+    R("BM_StdoutLockRelease", "standard output's lock taken and released, "
+      "nothing written", "the lock alone"),
     R("BM_LockedStdoutBufWriter", "locked standard output in a "
       "`BufWriter`, `write_fmt`", "`BufWriter` on standard output"),
     R("BM_PrintfBlockBuffered", "`fprintf`, block-buffered",
