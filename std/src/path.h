@@ -201,8 +201,7 @@ public:
   }
   [[nodiscard]] constexpr usize len() const { return inner.len(); }
   [[nodiscard]] constexpr bool is_empty() const { return inner.is_empty(); }
-  [[nodiscard]] core::result::Result<Str, core::str::Utf8Error>
-  to_str() const {
+  [[nodiscard]] core::result::Result<Str, core::str::Utf8Error> to_str() const {
     return inner.to_str();
   }
   [[nodiscard]] alloc::borrow::CowStr to_string_lossy() const {
@@ -346,8 +345,7 @@ public:
     return a.as_path() == b.as_path();
   }
   friend bool operator==(const PathBuf &a, Path b) { return a.as_path() == b; }
-  friend cxx::strong_ordering operator<=>(const PathBuf &a,
-                                          const PathBuf &b) {
+  friend cxx::strong_ordering operator<=>(const PathBuf &a, const PathBuf &b) {
     return a.as_path() <=> b.as_path();
   }
 

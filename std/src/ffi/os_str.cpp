@@ -70,7 +70,8 @@ void OsString::make_ascii_uppercase() {
     b = ascii_upper(b);
 }
 
-core::result::Result<alloc::string::String, OsString> OsString::into_string() && {
+core::result::Result<alloc::string::String, OsString>
+OsString::into_string() && {
   if (as_os_str().to_str().is_err())
     return Err(static_cast<OsString &&>(*this));
   return Ok(alloc::string::String::from_utf8_unchecked(

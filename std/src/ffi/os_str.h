@@ -45,14 +45,15 @@ public:
   // A string literal, without its terminating NUL.
   template <usize N>
   OsStr(const char (&literal)[N])
-      : inner(sys::os_str::bytes::Slice::from_bytes(core::slice::Slice<const u8>(
-            reinterpret_cast<const u8 *>(literal), N - 1))) {}
+      : inner(
+            sys::os_str::bytes::Slice::from_bytes(core::slice::Slice<const u8>(
+                reinterpret_cast<const u8 *>(literal), N - 1))) {}
   template <detail::CharRange S>
   OsStr(const S &s)
-      : inner(sys::os_str::bytes::Slice::from_bytes(core::slice::Slice<const u8>(
-            reinterpret_cast<const u8 *>(s.data()), s.size()))) {}
-  OsStr(Str s)
-      : inner(sys::os_str::bytes::Slice::from_bytes(s.as_bytes())) {}
+      : inner(
+            sys::os_str::bytes::Slice::from_bytes(core::slice::Slice<const u8>(
+                reinterpret_cast<const u8 *>(s.data()), s.size()))) {}
+  OsStr(Str s) : inner(sys::os_str::bytes::Slice::from_bytes(s.as_bytes())) {}
   constexpr OsStr(sys::os_str::bytes::Slice s) : inner(s) {}
 
   [[nodiscard]] static constexpr OsStr
@@ -60,8 +61,8 @@ public:
     return OsStr(sys::os_str::bytes::Slice::from_bytes(b));
   }
   [[nodiscard]] static OsStr from_raw(const char *p, usize n) {
-    return from_bytes(core::slice::Slice<const u8>(
-        reinterpret_cast<const u8 *>(p), n));
+    return from_bytes(
+        core::slice::Slice<const u8>(reinterpret_cast<const u8 *>(p), n));
   }
 
   [[nodiscard]] constexpr core::slice::Slice<const u8> as_bytes() const {
@@ -78,8 +79,7 @@ public:
   [[nodiscard]] constexpr bool is_empty() const { return inner.is_empty(); }
 
   // The bytes as text when they are valid UTF-8.
-  [[nodiscard]] core::result::Result<Str, core::str::Utf8Error>
-  to_str() const {
+  [[nodiscard]] core::result::Result<Str, core::str::Utf8Error> to_str() const {
     return Str::from_utf8(inner.as_bytes());
   }
   // The bytes as text, borrowed when valid, else a copy with each invalid
@@ -125,7 +125,8 @@ public:
   explicit BoxedOsStr(alloc::boxed::Box<u8[]> &&b)
       : bytes(static_cast<alloc::boxed::Box<u8[]> &&>(b)) {}
   [[nodiscard]] OsStr as_os_str() const {
-    return OsStr::from_bytes(core::slice::Slice<const u8>(bytes.as_ptr(), bytes.len()));
+    return OsStr::from_bytes(
+        core::slice::Slice<const u8>(bytes.as_ptr(), bytes.len()));
   }
   [[nodiscard]] VELK_EXPORT OsString into_os_string() &&;
 
@@ -185,8 +186,9 @@ public:
   VELK_EXPORT void make_ascii_uppercase();
 
   // The text when it is valid UTF-8, else this string unchanged.
-  [[nodiscard]] VELK_EXPORT core::result::Result<alloc::string::String, OsString>
-  into_string() &&;
+  [[nodiscard]] VELK_EXPORT
+      core::result::Result<alloc::string::String, OsString>
+      into_string() &&;
   [[nodiscard]] alloc::vec::Vec<u8> into_vec() && {
     return static_cast<sys::os_str::bytes::Buf &&>(inner).into_vec();
   }

@@ -14,8 +14,8 @@ io::Result<PathBuf> absolute(Path path) {
   Components c = path.components();
   if (path.is_absolute()) {
     const u8 *p = path.as_bytes().as_ptr();
-    bool two_slashes = path.len() >= 2 && p[1] == '/' &&
-                       (path.len() == 2 || p[2] != '/');
+    bool two_slashes =
+        path.len() >= 2 && p[1] == '/' && (path.len() == 2 || p[2] != '/');
     if (two_slashes) {
       out.push(Path("//"));
       (void)c.next();

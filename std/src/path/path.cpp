@@ -1,6 +1,6 @@
 // The queries of a Path, all read from its components.
-#include "core/src/fmt/formatter.h"
 #include "std/src/path.h"
+#include "core/src/fmt/formatter.h"
 
 namespace velk::std::path {
 
@@ -217,20 +217,23 @@ PathBuf BoxedPath::into_path_buf() && {
 
 namespace velk::core::fmt {
 
-Result Display<std::path::StripPrefixError>::fmt(
-    const std::path::StripPrefixError &, Formatter &f) {
+Result
+Display<std::path::StripPrefixError>::fmt(const std::path::StripPrefixError &,
+                                          Formatter &f) {
   return f.pad("prefix not found");
 }
-Result Debug<std::path::StripPrefixError>::fmt(
-    const std::path::StripPrefixError &, Formatter &f) {
+Result
+Debug<std::path::StripPrefixError>::fmt(const std::path::StripPrefixError &,
+                                        Formatter &f) {
   return f.write_str("StripPrefixError(())");
 }
-Result Display<std::path::NormalizeError>::fmt(
-    const std::path::NormalizeError &, Formatter &f) {
+Result
+Display<std::path::NormalizeError>::fmt(const std::path::NormalizeError &,
+                                        Formatter &f) {
   return f.pad("parent reference `..` points outside of base directory");
 }
-Result Debug<std::path::NormalizeError>::fmt(
-    const std::path::NormalizeError &, Formatter &f) {
+Result Debug<std::path::NormalizeError>::fmt(const std::path::NormalizeError &,
+                                             Formatter &f) {
   return f.write_str("NormalizeError");
 }
 

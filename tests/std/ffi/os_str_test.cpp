@@ -60,9 +60,10 @@ TEST(OsStr, Renderings) {
 
 TEST(OsString, IsATextSink) {
   OsString s = OsString::from("n=");
-  ASSERT_TRUE(velk::core::fmt::write(velk::core::fmt::Write::from(s),
-                                     velk::core::fmt::format_args<"{}-{}">(7, "x"))
-                  .is_ok());
+  ASSERT_TRUE(
+      velk::core::fmt::write(velk::core::fmt::Write::from(s),
+                             velk::core::fmt::format_args<"{}-{}">(7, "x"))
+          .is_ok());
   EXPECT_EQ(str(s.as_os_str()), "n=7-x");
 }
 
@@ -72,9 +73,8 @@ TEST(OsString, TruncateChecksTheBoundaryRule) {
   struct Case {
     velk::usize index;
     bool ok;
-  } cases[] = {{0, true},  {1, true},  {2, false}, {3, true},
-               {4, false}, {5, false}, {6, false}, {7, true},
-               {8, true}};
+  } cases[] = {{0, true},  {1, true},  {2, false}, {3, true}, {4, false},
+               {5, false}, {6, false}, {7, true},  {8, true}};
   for (const Case &c : cases) {
     OsString s = OsString::from(text);
     auto message = velk_test::panic_message([&] { s.truncate(c.index); });
@@ -87,7 +87,8 @@ TEST(OsString, TruncateChecksTheBoundaryRule) {
     }
   }
   OsString s = OsString::from("ab");
-  EXPECT_EQ(velk_test::panic_message([&] { s.truncate(3); }), std::optional<std::string>("mid > len"));
+  EXPECT_EQ(velk_test::panic_message([&] { s.truncate(3); }),
+            std::optional<std::string>("mid > len"));
 }
 
 } // namespace

@@ -72,8 +72,8 @@ std::string str(OsStr s) {
                      s.len());
 }
 Path path(const std::string &s) {
-  return Path::from_bytes(velk::Slice<const u8>(
-      reinterpret_cast<const u8 *>(s.data()), s.size()));
+  return Path::from_bytes(
+      velk::Slice<const u8>(reinterpret_cast<const u8 *>(s.data()), s.size()));
 }
 Comp comp(Component c) { return {c.kind(), str(c.name())}; }
 Comps forward(Path p) {

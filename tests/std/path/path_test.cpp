@@ -44,7 +44,8 @@ TEST(Path, ComponentsDebugForms) {
   struct Case {
     std::string_view path, components;
   } cases[] = {
-      {"/a//b/./c/", R"(Components([RootDir, Normal("a"), Normal("b"), Normal("c")]))"},
+      {"/a//b/./c/",
+       R"(Components([RootDir, Normal("a"), Normal("b"), Normal("c")]))"},
       {"./a", R"(Components([CurDir, Normal("a")]))"},
       {"a/./b/.", R"(Components([Normal("a"), Normal("b")]))"},
       {"../a", R"(Components([ParentDir, Normal("a")]))"},
@@ -66,11 +67,10 @@ TEST(Path, ParentAndFileName) {
     const char *path;
     std::optional<std::string> parent, file_name;
   } cases[] = {
-      {"/", NONE, NONE},         {"", NONE, NONE},
-      {"foo", "", "foo"},        {"/foo", "/", "foo"},
-      {"foo/..", "foo", NONE},   {"foo/.", "", "foo"},
-      {"/a/b/", "/a", "b"},      {"./a", ".", "a"},
-      {".", "", NONE},           {"a//b//", "a", "b"},
+      {"/", NONE, NONE},    {"", NONE, NONE},        {"foo", "", "foo"},
+      {"/foo", "/", "foo"}, {"foo/..", "foo", NONE}, {"foo/.", "", "foo"},
+      {"/a/b/", "/a", "b"}, {"./a", ".", "a"},       {".", "", NONE},
+      {"a//b//", "a", "b"},
   };
   for (const Case &c : cases) {
     Path p = Path(std::string_view(c.path));
@@ -123,7 +123,7 @@ TEST(Path, PrefixesEqualityAndOrder) {
   EXPECT_TRUE(Path("/a/y") > Path("/a/x"));
   EXPECT_EQ(Path("a/b") <=> Path("a/./b"), std::strong_ordering::equal);
   EXPECT_EQ(Path("a/b").hash(), Path("a/./b").hash());
-  EXPECT_TRUE(Path("/") < Path("."));  // RootDir before CurDir
+  EXPECT_TRUE(Path("/") < Path(".")); // RootDir before CurDir
   EXPECT_TRUE(Path("a") < Path("a/b"));
   EXPECT_TRUE(Path("ab") > Path("a/b"));
 }
@@ -133,9 +133,9 @@ TEST(Path, NormalizeLexically) {
     const char *path;
     std::optional<std::string> result;
   } cases[] = {
-      {"a/../..", NONE},  {"/a/../b", "/b"}, {"../a", NONE},
-      {"a/b/../c", "a/c"}, {"a/b", "a/b"},   {"a/../b", "b"},
-      {"./a/./b/..", "./a"}, {"/..", NONE},  {"", ""},
+      {"a/../..", NONE},     {"/a/../b", "/b"}, {"../a", NONE},
+      {"a/b/../c", "a/c"},   {"a/b", "a/b"},    {"a/../b", "b"},
+      {"./a/./b/..", "./a"}, {"/..", NONE},     {"", ""},
       {"/a/b/", "/a/b"},
   };
   for (const Case &c : cases) {
@@ -190,8 +190,8 @@ TEST(PathBuf, Edits) {
   struct Sep {
     const char *path, *pushed, *popped;
   } seps[] = {
-      {"a", "a/", "a"},  {"a//", "a//", "a"}, {"/", "/", "/"},
-      {"//", "//", "//"}, {"", "", ""},       {"./", "./", "."},
+      {"a", "a/", "a"},   {"a//", "a//", "a"}, {"/", "/", "/"},
+      {"//", "//", "//"}, {"", "", ""},        {"./", "./", "."},
   };
   for (const Sep &c : seps) {
     PathBuf a = PathBuf::from(std::string_view(c.path));
@@ -247,7 +247,8 @@ TEST(Path, DisplayIsLossyAndDebugEscapes) {
   EXPECT_EQ(velk_test::render<"[{:>4}]">(Path("ab")), "[  ab]");
   EXPECT_EQ(velk_test::render<"[{:>3}]">(Path("")), "[   ]");
   // Width applies to the last valid run only.
-  EXPECT_EQ(velk_test::render<"[{:>4}]">(Path("\xFF" "a")),
+  EXPECT_EQ(velk_test::render<"[{:>4}]">(Path("\xFF"
+                                              "a")),
             "[\xEF\xBF\xBD   a]");
 }
 
@@ -262,12 +263,9 @@ TEST(Path, Absolute) {
     const char *path;
     std::string result;
   } cases[] = {
-      {"//x/y/", "//x/y/"},
-      {"///x", "/x"},
-      {"/a/./b/../c", "/a/b/../c"},
-      {"./a/../b", cwd() + "/a/../b"},
-      {"a/", cwd() + "/a/"},
-      {".", cwd()},
+      {"//x/y/", "//x/y/"},         {"///x", "/x"},
+      {"/a/./b/../c", "/a/b/../c"}, {"./a/../b", cwd() + "/a/../b"},
+      {"a/", cwd() + "/a/"},        {".", cwd()},
   };
   for (const Case &c : cases) {
     auto r = velk::std::path::absolute(std::string_view(c.path));

@@ -69,8 +69,9 @@ enum class Call : u8 {
   SchedYield,
   FutexWait,
   FutexWake,
+  Getcwd,
 };
-inline constexpr usize CALL_COUNT = static_cast<usize>(Call::FutexWake) + 1;
+inline constexpr usize CALL_COUNT = static_cast<usize>(Call::Getcwd) + 1;
 
 // Whether `c` counts in the group `op`.
 [[nodiscard]] constexpr bool in_group(Call c, Op op) {

@@ -43,7 +43,8 @@ public:
   static constexpr bool TRIVIALLY_RELOCATABLE = true;
 
   Buf() = default;
-  explicit Buf(alloc::vec::Vec<u8> &&v) : inner(static_cast<alloc::vec::Vec<u8> &&>(v)) {}
+  explicit Buf(alloc::vec::Vec<u8> &&v)
+      : inner(static_cast<alloc::vec::Vec<u8> &&>(v)) {}
   Buf(Buf &&) noexcept = default;
   Buf &operator=(Buf &&) noexcept = default;
   Buf(const Buf &) = delete;

@@ -21,6 +21,7 @@
 #include "std/src/sys/fd/posix/file_desc.h"
 #include "std/src/sys/pal/posix/standard_fds.h"
 #include "std/src/sys/syscall/posix/copy.h"
+#include "std/src/sys/syscall/posix/cwd.h"
 #include "std/src/sys/syscall/posix/fd.h"
 #include "std/src/sys/syscall/posix/futex.h"
 #include "std/src/sys/syscall/posix/stat.h"
@@ -292,6 +293,17 @@ std::vector<WrapperCase> wrapper_cases() {
          return code_of(sc::futex_wake(reinterpret_cast<u8 *>(&f.word) + 1, 1));
        },
        EINVAL},
+      {"getcwd", fi::Call::Getcwd,
+       [](F &) {
+         char buf[4096];
+         return code_of(sc::getcwd(buf, sizeof buf));
+       },
+       // No directory name fits in one byte with its NUL.
+       [](F &) {
+         char buf[1];
+         return code_of(sc::getcwd(buf, sizeof buf));
+       },
+       ERANGE},
   };
 }
 

@@ -1,8 +1,9 @@
-// getcwd, grown until the directory's name fits.
+// The current directory, in a buffer grown until its name fits.
 #include "std/src/sys/env/posix/current_dir.h"
 
 #include <errno.h>
-#include <unistd.h>
+
+#include "std/src/sys/syscall/posix/cwd.h"
 
 namespace velk::std::sys::env::posix {
 
@@ -12,15 +13,14 @@ io::Result<alloc::vec::Vec<u8>> current_dir() {
   alloc::vec::Vec<u8> buf = alloc::vec::Vec<u8>::with_capacity(FIRST_CAPACITY);
   for (;;) {
     char *p = reinterpret_cast<char *>(buf.as_mut_ptr());
-    if (::getcwd(p, buf.capacity()) != nullptr) {
-      usize n = __builtin_strlen(p);
-      buf.set_len(n);
+    io::Result<Unit> r = syscall::posix::getcwd(p, buf.capacity());
+    if (r.is_ok()) {
+      buf.set_len(__builtin_strlen(p));
       buf.shrink_to_fit();
       return Ok(static_cast<alloc::vec::Vec<u8> &&>(buf));
     }
-    int error = errno;
-    if (error != ERANGE)
-      return Err(io::Error::from_raw_os_error(error));
+    if (r.error_ref().raw_os_error() != Some(ERANGE))
+      return Err(static_cast<io::Result<Unit> &&>(r).take_error());
     buf.reserve(buf.capacity() * 2);
   }
 }
