@@ -87,8 +87,48 @@ public:
         has_physical_root(!path.is_empty() && path.as_bytes()[0] == '/'),
         front(State::Prefix), back(State::Body) {}
 
-  [[nodiscard]] VELK_EXPORT Option<Component> next();
-  [[nodiscard]] VELK_EXPORT Option<Component> next_back();
+  // The next component from the front. A plain name inside the body is
+  // taken here; the states, roots, "." and ".." go to next_slow.
+  [[nodiscard]] Option<Component> next() {
+    if (front == State::Body && back == State::Body) {
+      const u8 *p = rest.as_ptr();
+      usize n = rest.len();
+      usize i = 0;
+      while (i < n && p[i] != '/')
+        ++i;
+      bool dots = i <= 2 && (i == 0 || p[0] == '.') && (i < 2 || p[1] == '.');
+      if (!dots) {
+        usize used = i < n ? i + 1 : i;
+        rest = core::slice::Slice<const u8>(p + used, n - used);
+        return Some(Component::normal(
+            OsStr::from_bytes(core::slice::Slice<const u8>(p, i))));
+      }
+    }
+    return next_slow();
+  }
+  [[nodiscard]] VELK_EXPORT Option<Component> next_slow();
+  // The next component from the back. A plain name after a separator
+  // inside the body is taken here (the body begins at byte 1 at the latest,
+  // after a root or a leading "."); everything else goes to next_back_slow.
+  [[nodiscard]] Option<Component> next_back() {
+    if (back == State::Body && front != State::Done) {
+      const u8 *p = rest.as_ptr();
+      usize n = rest.len();
+      usize i = n;
+      while (i > 1 && p[i - 1] != '/')
+        --i;
+      usize k = n - i;
+      bool dots =
+          k <= 2 && (k == 0 || p[i] == '.') && (k < 2 || p[i + 1] == '.');
+      if (i > 1 && !dots) {
+        rest = core::slice::Slice<const u8>(p, i - 1);
+        return Some(Component::normal(
+            OsStr::from_bytes(core::slice::Slice<const u8>(p + i, k))));
+      }
+    }
+    return next_back_slow();
+  }
+  [[nodiscard]] VELK_EXPORT Option<Component> next_back_slow();
   // The part of the path not yet yielded, without the skippable pieces at
   // an end that is in its body.
   [[nodiscard]] VELK_EXPORT Path as_path() const;
@@ -243,7 +283,10 @@ public:
   // A value equal paths (by component) share.
   [[nodiscard]] VELK_EXPORT u64 hash() const;
 
+  // Identical bytes are the same components; otherwise they are compared.
   friend bool operator==(Path a, Path b) {
+    if (a.as_os_str() == b.as_os_str())
+      return true;
     return a.components() == b.components();
   }
   friend cxx::strong_ordering operator<=>(Path a, Path b) {

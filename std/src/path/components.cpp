@@ -94,7 +94,7 @@ void Components::trim_right() {
   }
 }
 
-Option<Component> Components::next() {
+Option<Component> Components::next_slow() {
   while (!finished()) {
     switch (front) {
     case State::Prefix:
@@ -129,7 +129,7 @@ Option<Component> Components::next() {
   return None;
 }
 
-Option<Component> Components::next_back() {
+Option<Component> Components::next_back_slow() {
   while (!finished()) {
     switch (back) {
     case State::Body: {
