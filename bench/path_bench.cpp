@@ -176,9 +176,9 @@ void BM_std_equal(benchmark::State &state) {
     benchmark::DoNotOptimize(r);
   });
 }
-// Equality of identical bytes (in two buffers), and std::filesystem's own operator== (which
-// compares components without normalising "." away: its answer for the
-// spellings above would be false).
+// Equality of identical bytes (in two buffers), and std::filesystem's own
+// operator== (which compares components without normalising "." away: its
+// answer for the spellings above would be false).
 void BM_velk_equal_same(benchmark::State &state) {
   std::string copy(input(state));
   Path a(input(state));
