@@ -69,6 +69,7 @@ PROGRAMS = {
     "stdio_bench": Program(reps=5),
     "cstr_bench": Program(),
     "startup_bench": Program(reps=7, min_time=0.3),
+    "path_bench": Program(reps=7),
 }
 
 
@@ -663,6 +664,39 @@ table("startup_panic", "startup_bench", [
            "BM_StartRuntimeFirstPanicUnwinderLinked")],
    metric="real")
 
+PATH_QUERIES = (
+    ("components", "walk the components (path built before the loop)"),
+    ("components_from_text", "walk the components, path built from the "
+     "text in the loop"),
+    ("parent", "`parent`"),
+    ("extension", "`extension`"),
+    ("join", "`join(\"file.txt\")`"),
+    ("equal_same", "`==`, same bytes in two buffers"),
+)
+PATH_ROWS = []
+PATH_PAIRS = []
+for query, text in PATH_QUERIES:
+    PATH_ROWS.append(R(f"BM_velk_{query}", f"{text}, velk",
+                       f"{text}, velk"))
+    PATH_ROWS.append(R(f"BM_std_{query}", f"{text}, "
+                       "`std::filesystem::path`", "`std::filesystem::path`"))
+    PATH_PAIRS.append((f"BM_velk_{query}", f"BM_std_{query}"))
+
+table("path", "path_bench", PATH_ROWS, cols=[
+    Col("`/usr/local/lib/libvelk.so.0.1`", "{}/0"),
+    Col("`src/../include/./velk/path.h`", "{}/1"),
+    Col("`/home/user/projects/velk/build/native/tests/std_path_test`",
+        "{}/2"),
+    Col("`archive.tar.gz`", "{}/3")], pairs=PATH_PAIRS)
+
+table("path_equal", "path_bench", [
+    R("BM_velk_equal", "`==` of two spellings of one path, velk", "velk"),
+    R("BM_std_equal", "`std::filesystem::path`: `lexically_normal` of "
+      "both, then `==`", "`std::filesystem::path`"),
+], cols=[Col("`/usr/local/lib/libvelk.so`, `/usr//local/./lib/libvelk.so`"),
+         Col("allocations per call", metric="allocs/iter")],
+   pairs=[("BM_velk_equal", "BM_std_equal")])
+
 
 # ------------------------------------------------------------------ running
 
@@ -1008,7 +1042,7 @@ def main():
                                     capture_output=True, text=True).stdout
             covered = {n for t in TABLES if t.program == program
                        for n in t.bench_names()}
-            for name in listed.split():
+            for name in listed.splitlines():
                 if plain_name(name) not in covered:
                     print(f"{program}: {name}")
         return
