@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "std/src/path.h"
 
 namespace velk_test::path_model {
@@ -143,4 +145,43 @@ inline int model_cmp(const Comps &a, const Comps &b) {
   }
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
+inline int sign(std::strong_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; }
+
+// Every path of `left` against every one of `right`: starts_with,
+// strip_prefix, ends_with, equality both ways, order both ways, and equal
+// hashes for equal paths.
+inline void expect_pairs_match_model(const std::vector<std::string> &left,
+                                     const std::vector<std::string> &right) {
+  std::vector<Comps> right_comps;
+  for (const std::string &t : right)
+    right_comps.push_back(model(t));
+  for (const std::string &s : left) {
+    Comps c = model(s);
+    Path p = path(s);
+    for (size_t j = 0; j < right.size(); ++j) {
+      const std::string &t = right[j];
+      const Comps &d = right_comps[j];
+      Path q = path(t);
+      bool pre = is_prefix(d, c);
+      ASSERT_EQ(p.starts_with(q), pre) << s << " / " << t;
+      auto rest = p.strip_prefix(q);
+      ASSERT_EQ(rest.is_ok(), pre) << s << " / " << t;
+      if (pre) {
+        ASSERT_EQ(forward(rest.value_ref()),
+                  Comps(c.begin() + d.size(), c.end()))
+            << s << " / " << t;
+      }
+      ASSERT_EQ(p.ends_with(q), is_suffix(d, c)) << s << " / " << t;
+      int want = model_cmp(c, d);
+      ASSERT_EQ(p == q, want == 0) << s << " / " << t;
+      ASSERT_EQ(q == p, want == 0) << s << " / " << t;
+      ASSERT_EQ(sign(p <=> q), want) << s << " / " << t;
+      ASSERT_EQ(sign(q <=> p), -want) << s << " / " << t;
+      if (want == 0) {
+        ASSERT_EQ(p.hash(), q.hash()) << s << " / " << t;
+      }
+    }
+  }
+}
+
 } // namespace velk_test::path_model

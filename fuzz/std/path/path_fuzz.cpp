@@ -26,8 +26,6 @@ std::string text(const velk::String &s) {
   return std::string(s.as_str().as_ptr(), s.len());
 }
 
-int sign(std::strong_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; }
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -24,8 +24,6 @@ using velk::std::path::PathBuf;
 using Kind = Component::Kind;
 using namespace velk_test::path_model;
 
-int sign(std::strong_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; }
-
 const std::vector<std::string> &paths6() {
   static const std::vector<std::string> all = all_paths(6);
   return all;
@@ -93,35 +91,10 @@ TEST(PathModel, QueriesMatchTheModel) {
 }
 
 // The pairs: every path up to 6 bytes against every one up to 4 (as base,
-// child and other side), which covers every shape of the shorter side.
+// child and other side), which covers every shape of the shorter side; the
+// exhaustive label runs every pair up to 6 bytes.
 TEST(PathModel, PrefixSuffixEqualityOrderAndHashMatchTheModel) {
-  std::vector<std::string> small = all_paths(4);
-  for (const std::string &s : paths6()) {
-    Comps c = model(s);
-    Path p = path(s);
-    for (const std::string &t : small) {
-      Comps d = model(t);
-      Path q = path(t);
-      bool pre = is_prefix(d, c);
-      ASSERT_EQ(p.starts_with(q), pre) << s << " / " << t;
-      auto rest = p.strip_prefix(q);
-      ASSERT_EQ(rest.is_ok(), pre) << s << " / " << t;
-      if (pre) {
-        ASSERT_EQ(forward(rest.value_ref()),
-                  Comps(c.begin() + d.size(), c.end()))
-            << s << " / " << t;
-      }
-      ASSERT_EQ(p.ends_with(q), is_suffix(d, c)) << s << " / " << t;
-      int want = model_cmp(c, d);
-      ASSERT_EQ(p == q, want == 0) << s << " / " << t;
-      ASSERT_EQ(q == p, want == 0) << s << " / " << t;
-      ASSERT_EQ(sign(p <=> q), want) << s << " / " << t;
-      ASSERT_EQ(sign(q <=> p), -want) << s << " / " << t;
-      if (want == 0) {
-        ASSERT_EQ(p.hash(), q.hash()) << s << " / " << t;
-      }
-    }
-  }
+  expect_pairs_match_model(paths6(), all_paths(4));
 }
 
 } // namespace
