@@ -39,6 +39,8 @@ inline const char *fault_name(FaultKind f) {
     return "EIO";
   case FaultKind::Enospc:
     return "ENOSPC";
+  case FaultKind::Einval:
+    return "EINVAL";
   case FaultKind::Short:
     return "short count";
   case FaultKind::AllocFailure:

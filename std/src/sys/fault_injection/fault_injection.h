@@ -70,8 +70,9 @@ enum class Call : u8 {
   FutexWait,
   FutexWake,
   Getcwd,
+  Getrandom,
 };
-inline constexpr usize CALL_COUNT = static_cast<usize>(Call::Getcwd) + 1;
+inline constexpr usize CALL_COUNT = static_cast<usize>(Call::Getrandom) + 1;
 
 // Whether `c` counts in the group `op`.
 [[nodiscard]] constexpr bool in_group(Call c, Op op) {
@@ -102,7 +103,15 @@ inline constexpr usize CALL_COUNT = static_cast<usize>(Call::Getcwd) + 1;
 // what was asked (at least one byte), and lets a call that transfers no
 // bytes through unchanged; `AllocFailure` makes an allocation return no
 // memory (and is what any fault does to an allocation).
-enum class Fault : u8 { Eintr, Eagain, Eio, Enospc, Short, AllocFailure };
+enum class Fault : u8 {
+  Eintr,
+  Eagain,
+  Eio,
+  Enospc,
+  Einval,
+  Short,
+  AllocFailure
+};
 
 // The errno a failing call reports for `f`; 0 for the faults that are not
 // errors (a short count, a failed allocation).
@@ -116,6 +125,8 @@ enum class Fault : u8 { Eintr, Eagain, Eio, Enospc, Short, AllocFailure };
     return EIO;
   case Fault::Enospc:
     return ENOSPC;
+  case Fault::Einval:
+    return EINVAL;
   case Fault::Short:
   case Fault::AllocFailure:
     break;
@@ -174,8 +185,8 @@ namespace detail {
 }
 
 // The kernel mechanisms a test may refuse.
-enum class Mechanism : u8 { CopyFileRange, Sendfile, Splice, Statx };
-inline constexpr usize MECHANISM_COUNT = 4;
+enum class Mechanism : u8 { CopyFileRange, Sendfile, Splice, Statx, Getrandom };
+inline constexpr usize MECHANISM_COUNT = 5;
 
 // From now on every call of `m` fails with `error` without reaching the
 // kernel (0: calls go through again). Process-wide.

@@ -24,6 +24,7 @@
 #include "std/src/sys/syscall/posix/cwd.h"
 #include "std/src/sys/syscall/posix/fd.h"
 #include "std/src/sys/syscall/posix/futex.h"
+#include "std/src/sys/syscall/posix/random.h"
 #include "std/src/sys/syscall/posix/stat.h"
 #include "std/src/sys/syscall/posix/time.h"
 #include "std/src/sys/thread/posix/sleep.h"
@@ -304,6 +305,10 @@ std::vector<WrapperCase> wrapper_cases() {
          return code_of(sc::getcwd(buf, sizeof buf));
        },
        ERANGE},
+      {"getrandom", fi::Call::Getrandom,
+       [](F &f) { return code_of(sc::getrandom(&f.byte, 1, 0)); },
+       [](F &) { return code_of(sc::getrandom(bad_pointer(), 1, 0)); },
+       EFAULT},
   };
 }
 
