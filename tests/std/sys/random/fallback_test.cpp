@@ -39,9 +39,7 @@ void check(bool ok, const char *what) {
   }
 }
 
-unsigned long long calls() {
-  return fi::calls(fi::Mechanism::Getrandom);
-}
+unsigned long long calls() { return fi::calls(fi::Mechanism::Getrandom); }
 
 #if defined(__x86_64__)
 constexpr unsigned ARCH = AUDIT_ARCH_X86_64;
@@ -158,9 +156,9 @@ void reused() {
   check(rnd::detail::state().device == second, "the new one is kept");
 }
 
-
 // Runs one scenario in a fresh state; exits 0 when every check held.
-[[noreturn]] void run_scenario(const std::string &how, const std::string &what) {
+[[noreturn]] void run_scenario(const std::string &how,
+                               const std::string &what) {
   fi::reset_calls();
   int error = what == "eperm" ? EPERM : what == "einval" ? EINVAL : ENOSYS;
   if (how == "seccomp") {

@@ -29,8 +29,8 @@ bool tail_filled(const std::vector<u8> &b, size_t n) {
 }
 
 TEST(Getrandom, FillsRequestsOfEverySize) {
-  for (size_t len : {size_t{1}, size_t{16}, size_t{255}, size_t{4096},
-                     size_t{1} << 20}) {
+  for (size_t len :
+       {size_t{1}, size_t{16}, size_t{255}, size_t{4096}, size_t{1} << 20}) {
     SCOPED_TRACE(len);
     for (bool insecure : {false, true}) {
       // A one-byte request is zero once in 256: try a few times.
@@ -104,7 +104,8 @@ TEST(Getrandom, HashMapKeysAreOneInsecureRequestOf16Bytes) {
   rnd::HashMapKeys a = rnd::hashmap_random_keys();
   EXPECT_TRUE(fi::disarm());
   unsigned long long n = fi::calls(fi::Mechanism::Getrandom);
-  EXPECT_TRUE(n == 2 || (n == 3 && !rnd::detail::state().grnd_insecure_available));
+  EXPECT_TRUE(n == 2 ||
+              (n == 3 && !rnd::detail::state().grnd_insecure_available));
   rnd::HashMapKeys b = rnd::hashmap_random_keys();
   EXPECT_FALSE(a.k0 == b.k0 && a.k1 == b.k1);
   EXPECT_NE(a.k0, a.k1);

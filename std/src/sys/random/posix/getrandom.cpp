@@ -137,8 +137,8 @@ static sc::RawFd device() {
   if (opened.is_err())
     VELK_PANIC("failed to generate random data: {}", opened.error_ref());
   i32 fd = opened.value_ref();
-  if (__atomic_compare_exchange_n(&DEVICE, &cached, fd, false,
-                                  __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+  if (__atomic_compare_exchange_n(&DEVICE, &cached, fd, false, __ATOMIC_ACQ_REL,
+                                  __ATOMIC_ACQUIRE))
     return fd;
   // Another thread stored a fresh descriptor meanwhile: use that one.
   (void)sc::close(fd);
@@ -152,7 +152,8 @@ static void fill_from_device(u8 *buf, usize len, bool insecure) {
   usize done = 0;
   while (done < len) {
     usize rest = len - done;
-    io::Result<usize> r = sc::read(fd, buf + done, rest < MAX_READ ? rest : MAX_READ);
+    io::Result<usize> r =
+        sc::read(fd, buf + done, rest < MAX_READ ? rest : MAX_READ);
     if (sc::is_interrupted(r))
       continue;
     if (r.is_err())
