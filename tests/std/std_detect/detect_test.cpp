@@ -118,9 +118,9 @@ const Requirement REQUIREMENTS[] = {
 bool inspected(int word, int bit) {
   if (word == 1)
     return bit == 0 || bit == 1 || (bit >= 3 && bit <= 31 && bit != 11);
-  static const std::set<int> w2 = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 11,
-                                   13, 14, 16, 17, 18, 19, 23, 24, 25, 30, 31,
-                                   34, 36, 37, 38};
+  static const std::set<int> w2 = {0,  1,  2,  3,  4,  5,  6,  7,  8,
+                                   10, 11, 13, 14, 16, 17, 18, 19, 23,
+                                   24, 25, 30, 31, 34, 36, 37, 38};
   return w2.count(bit) != 0 || (bit >= 41 && bit <= 62);
 }
 
@@ -302,9 +302,9 @@ TEST(AuxvFile, ReadsTheProcessVectorAndFailsQuietly) {
   EXPECT_EQ(w->hwcap, getauxval(AT_HWCAP));
   EXPECT_EQ(w->hwcap2, getauxval(AT_HWCAP2));
 #endif
-  EXPECT_TRUE(velk::std::sys::auxv::posix::hwcap_words_from_file(
-                  "/nonexistent/auxv")
-                  .is_none());
+  EXPECT_TRUE(
+      velk::std::sys::auxv::posix::hwcap_words_from_file("/nonexistent/auxv")
+          .is_none());
   // A file of more than one read round, without AT_HWCAP.
   velk_test::TempDir dir;
   std::string path = dir.join("auxv");
@@ -331,12 +331,14 @@ TEST(FeatureCache, HoldsTheDetectedSetInItsLayout) {
   constexpr velk::usize init = velk::usize{1} << 63;
   EXPECT_EQ(detect::cache::CACHE[0],
             static_cast<velk::usize>(set & ((u128{1} << 63) - 1)) | init);
-  EXPECT_EQ(detect::cache::CACHE[1], static_cast<velk::usize>(set >> 63) | init);
+  EXPECT_EQ(detect::cache::CACHE[1],
+            static_cast<velk::usize>(set >> 63) | init);
   EXPECT_EQ(detect::cache::CACHE[2], init);
 #if defined(__aarch64__)
   EXPECT_EQ(names_of(set),
             expected_features(getauxval(AT_HWCAP), getauxval(AT_HWCAP2)));
-  EXPECT_TRUE(velk::std::std_detect::is_aarch64_feature_detected(Feature::Neon));
+  EXPECT_TRUE(
+      velk::std::std_detect::is_aarch64_feature_detected(Feature::Neon));
 #else
   // Another architecture's words hold other bits: nothing is detected.
   EXPECT_EQ(set, 0u);
@@ -377,7 +379,8 @@ TEST(FeatureDetection, AProgramSeesTheFeaturesOfItsProcessor) {
     velk_test::ChildOptions o;
     if (!model.empty())
       o.env = {"QEMU_CPU=" + model};
-    velk_test::ChildResult r = velk_test::run_child("std_std_detect_features", o);
+    velk_test::ChildResult r =
+        velk_test::run_child("std_std_detect_features", o);
     ASSERT_TRUE(r.exited() && r.exit_code() == 0) << r.describe();
     Report rep = parse_report(r.stdout_text);
     EXPECT_NE(rep.hwcap, 0u);

@@ -33,7 +33,9 @@ using InitFn = void (*)(int, char **, char **);
 
 // The processor-feature initialiser runs first among the library's own:
 // priority 90, before the argument capture at 98.
-[[gnu::used, gnu::section(".init_array.00090")]] constinit const InitFn
-    FEATURE_INIT_ARRAY = &initialize_at_load;
+[[gnu::used,
+  gnu::section(
+      ".init_array.00090")]] constinit const InitFn FEATURE_INIT_ARRAY =
+    &initialize_at_load;
 
 } // namespace velk::std::std_detect::detect::cache

@@ -307,8 +307,7 @@ std::vector<WrapperCase> wrapper_cases() {
        ERANGE},
       {"getrandom", fi::Call::Getrandom,
        [](F &f) { return code_of(sc::getrandom(&f.byte, 1, 0)); },
-       [](F &) { return code_of(sc::getrandom(bad_pointer(), 1, 0)); },
-       EFAULT},
+       [](F &) { return code_of(sc::getrandom(bad_pointer(), 1, 0)); }, EFAULT},
   };
 }
 
