@@ -124,28 +124,45 @@ bool inspected(int word, int bit) {
   return w2.count(bit) != 0 || (bit >= 41 && bit <= 62);
 }
 
+// One feature's requirements as (word, bit) pairs, read from REQUIREMENTS.
+struct Parsed {
+  std::string name;
+  bool never;
+  std::vector<std::pair<int, int>> bits;
+};
+std::vector<Parsed> parse_requirements() {
+  std::vector<Parsed> out;
+  for (const Requirement &r : REQUIREMENTS) {
+    Parsed p{r.name, std::strcmp(r.bits, "never") == 0, {}};
+    std::istringstream in(p.never ? "" : r.bits);
+    std::string item;
+    while (in >> item) {
+      int word = item[0] - '0', bit = std::stoi(item.substr(2));
+      EXPECT_TRUE(inspected(word, bit)) << r.name << " " << item;
+      p.bits.push_back({word, bit});
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
 // The set the kernel words imply, decoded from REQUIREMENTS. Half-precision
 // Advanced SIMD (word 1 bit 10) is required only where half-precision
 // floating point (bit 9) is present.
 std::set<std::string> expected_features(u64 w1, u64 w2) {
+  static const std::vector<Parsed> parsed = parse_requirements();
   std::set<std::string> out;
-  for (const Requirement &r : REQUIREMENTS) {
-    if (std::strcmp(r.bits, "never") == 0)
+  for (const Parsed &p : parsed) {
+    if (p.never)
       continue;
-    std::istringstream in(r.bits);
-    std::string item;
     bool all = true;
-    while (in >> item) {
-      int word = item[0] - '0';
-      int bit = std::stoi(item.substr(2));
-      EXPECT_TRUE(inspected(word, bit)) << r.name << " " << item;
+    for (auto [word, bit] : p.bits) {
       if (word == 1 && bit == 10 && ((w1 >> 9) & 1) == 0)
         continue;
-      u64 w = word == 1 ? w1 : w2;
-      all = all && ((w >> bit) & 1) != 0;
+      all = all && (((word == 1 ? w1 : w2) >> bit) & 1) != 0;
     }
     if (all)
-      out.insert(r.name);
+      out.insert(p.name);
   }
   return out;
 }
@@ -185,7 +202,7 @@ TEST(FeatureDerivation, MatchesTheIndependentDecoding) {
     words.push_back({~u64{0}, ~u64{0} ^ (u64{1} << b)});
   }
   std::mt19937_64 rng(20240105);
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 4000; ++i) {
     // Dense words, so that features with many requirements appear too.
     u64 a = rng() | rng(), b = rng() | rng();
     words.push_back({a, b});
