@@ -252,7 +252,8 @@ TEST(FeatureDerivation, UninspectedBitsAreDropped) {
 
 std::vector<velk::u8> vector_bytes(std::vector<u64> words) {
   std::vector<velk::u8> b(words.size() * 8);
-  std::memcpy(b.data(), words.data(), b.size());
+  if (!b.empty())
+    std::memcpy(b.data(), words.data(), b.size());
   return b;
 }
 
