@@ -70,6 +70,8 @@ PROGRAMS = {
     "cstr_bench": Program(),
     "startup_bench": Program(reps=7, min_time=0.3),
     "path_bench": Program(reps=7),
+    "random_bench": Program(reps=9, min_time=0.2),
+    "detect_bench": Program(reps=9, min_time=0.2),
 }
 
 
@@ -696,6 +698,23 @@ table("path_equal", "path_bench", [
 ], cols=[Col("`/usr/local/lib/libvelk.so`, `/usr//local/./lib/libvelk.so`"),
          Col("allocations per call", metric="allocs/iter")],
    pairs=[("BM_velk_equal", "BM_std_equal")])
+
+table("random", "random_bench", [
+    R("BM_DefaultRandomSource", "`DefaultRandomSource::fill_bytes`, "
+      "blocking pool", "`fill_bytes`"),
+    R("BM_GetrandomDirect", "`getrandom(2)` directly", "`getrandom`"),
+], cols=[Col("16 bytes", "{}/16"), Col("1 MiB", "{}/1048576")],
+   pairs=[("BM_DefaultRandomSource", "BM_GetrandomDirect")])
+
+table("detect", "detect_bench", [
+    R("BM_FeatureQuery", "feature query once initialised "
+      "(`is_aarch64_feature_detected`)", "feature query"),
+    R("BM_GetauxvalPerCall", "`getauxval(AT_HWCAP)` and a bit test per "
+      "call", "`getauxval`"),
+    R("BM_DetectAndInitialize", "`detect_and_initialize` (on x86_64: no "
+      "words to read, the three stores)"),
+], cols=[Col("per call")],
+   pairs=[("BM_FeatureQuery", "BM_GetauxvalPerCall")])
 
 
 # ------------------------------------------------------------------ running
