@@ -9,6 +9,10 @@
 
 namespace demangle_test {
 
+inline velk::core::demangle::Demangle classify(const std::string &name) {
+  return velk::core::demangle::demangle(velk::Str(name.data(), name.size()));
+}
+
 // The text Display writes for `demangle(name)`, alternate flag as given.
 inline std::string render(const std::string &name, bool alternate) {
   velk::core::demangle::Demangle d =
