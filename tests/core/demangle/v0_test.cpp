@@ -1,6 +1,7 @@
 // The version-0 scheme, construct by construct, and its limits: depth,
 // output size, back-references that loop or expand exponentially.
 #include <chrono>
+#include <pthread.h>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,36 @@ TEST(V0, NestingBeyondTheLimitPrintsTheMarker) {
   std::string far = nested(5000);
   EXPECT_EQ(render(far, false).find("{recursion limit reached}"),
             7 + size_t{499});
+}
+
+void *render_deep_names(void *ok) {
+  // The two shapes whose levels cost the most stack: nested slices (one
+  // frame a level) and nested generic paths (two frames a level).
+  std::string generic = "_RINvC1a1f";
+  for (int k = 0; k < 600; k++)
+    generic += "INtC1a1S";
+  bool found = render(nested(5000), false).find("{recursion limit reached}") !=
+                   std::string::npos &&
+               render(generic, false).find("{recursion limit reached}") !=
+                   std::string::npos;
+  *static_cast<bool *>(ok) = found;
+  return nullptr;
+}
+
+// The depth limit keeps the walk within a small thread stack: 256 KiB is
+// about three times what 500 levels need natively.
+TEST(V0, DepthLimitFitsASmallThreadStack) {
+  if (VELK_TEST_UNDER_SANITIZER)
+    GTEST_SKIP() << "sanitizer frames are several times larger";
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+  bool ok = false;
+  pthread_t t;
+  ASSERT_EQ(pthread_create(&t, &attr, render_deep_names, &ok), 0);
+  ASSERT_EQ(pthread_join(t, nullptr), 0);
+  pthread_attr_destroy(&attr);
+  EXPECT_TRUE(ok);
 }
 
 TEST(V0, BackReferenceLoopStopsAtTheDepthLimit) {
