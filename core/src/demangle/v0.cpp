@@ -27,15 +27,12 @@ struct Printer {
   bool too_deep;
 
   bool write(Str s) { return out == nullptr || out->write_str(s).is_ok(); }
-  bool write(const char *lit) {
-    usize n = 0;
-    while (lit[n] != '\0')
-      n++;
-    return write(Str(lit, n));
+  template <usize N> bool write(const char (&lit)[N]) {
+    return write(Str(lit, N - 1));
   }
   bool alternate() const { return out != nullptr && out->alternate(); }
 
-  bool fail(const char *marker) {
+  bool fail(Str marker) {
     failed = true;
     return write(marker);
   }
@@ -537,7 +534,7 @@ bool Printer::print_generic_arg() {
   return print_type();
 }
 
-static const char *basic_type(char c) {
+static Str basic_type(char c) {
   switch (c) {
   case 'a':
     return "i8";
@@ -582,7 +579,7 @@ static const char *basic_type(char c) {
   case 'z':
     return "!";
   default:
-    return nullptr;
+    return Str();
   }
 }
 
@@ -683,7 +680,7 @@ bool Printer::print_type() {
     return deep();
   bool ok = true;
   char tag = peek();
-  if (const char *basic = basic_type(tag)) {
+  if (Str basic = basic_type(tag); basic.len() != 0) {
     pos++;
     ok = write(basic);
     leave();
@@ -735,7 +732,7 @@ bool Printer::print_type() {
   }
   case 'P':
   case 'O':
-    ok = write(tag == 'P' ? "*const " : "*mut ") && print_type();
+    ok = write(tag == 'P' ? Str("*const ") : Str("*mut ")) && print_type();
     break;
   case 'F':
     ok = print_sig();
@@ -944,7 +941,7 @@ bool Printer::print_const(bool in_value) {
       if (v > 1)
         ok = invalid();
       else
-        ok = write(v == 1 ? "true" : "false");
+        ok = write(v == 1 ? Str("true") : Str("false"));
     } else {
       if (!is_scalar(v))
         ok = invalid();
@@ -963,12 +960,12 @@ bool Printer::print_const(bool in_value) {
       ok = ok && print_const_str_literal();
       break;
     }
-    ok = ok && write(tag == 'R' ? "&" : "&mut ") && print_const(true);
+    ok = ok && write(tag == 'R' ? Str("&") : Str("&mut ")) && print_const(true);
     break;
   case 'A':
   case 'T': {
     usize k = 0;
-    ok = ok && write(tag == 'A' ? "[" : "(");
+    ok = ok && write(tag == 'A' ? Str("[") : Str("("));
     for (; ok && !failed && !eat('E'); k++) {
       if (k != 0)
         ok = write(", ");
@@ -978,7 +975,7 @@ bool Printer::print_const(bool in_value) {
     if (ok && tag == 'T' && k == 1)
       ok = write(",");
     if (ok)
-      ok = write(tag == 'A' ? "]" : ")");
+      ok = write(tag == 'A' ? Str("]") : Str(")"));
     break;
   }
   case 'V': {
@@ -996,7 +993,7 @@ bool Printer::print_const(bool in_value) {
       ok = invalid();
       break;
     }
-    ok = write(kind == 'T' ? "(" : " { ");
+    ok = write(kind == 'T' ? Str("(") : Str(" { "));
     for (usize k = 0; ok && !failed && !eat('E'); k++) {
       if (k != 0)
         ok = write(", ");
@@ -1014,7 +1011,7 @@ bool Printer::print_const(bool in_value) {
         ok = print_const(true);
     }
     if (ok)
-      ok = write(kind == 'T' ? ")" : " }");
+      ok = write(kind == 'T' ? Str(")") : Str(" }"));
     break;
   }
   case 'B': {
