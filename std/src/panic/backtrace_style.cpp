@@ -22,13 +22,16 @@ static bool bytes_are(Slice<const u8> bytes, const char *text, usize len) {
 }
 
 static BacktraceStyle style_from_environment() {
-  Option<Slice<const u8>> value =
-      sys::env::posix::getenv_bytes("VELK_BACKTRACE");
-  if (value.is_none())
+  // Longer values than "full" are all Short: a few bytes decide.
+  u8 bytes[8];
+  Option<usize> len =
+      sys::env::posix::getenv_into("VELK_BACKTRACE", Slice<u8>(bytes, 8));
+  if (len.is_none())
     return BacktraceStyle::Off;
-  if (bytes_are(*value, "full", 4))
+  Slice<const u8> value(bytes, *len < 8 ? *len : 8);
+  if (*len <= 8 && bytes_are(value, "full", 4))
     return BacktraceStyle::Full;
-  if (bytes_are(*value, "0", 1))
+  if (*len <= 8 && bytes_are(value, "0", 1))
     return BacktraceStyle::Off;
   return BacktraceStyle::Short;
 }

@@ -71,8 +71,10 @@ enum class Call : u8 {
   FutexWake,
   Getcwd,
   Getrandom,
+  Setenv,
+  Unsetenv,
 };
-inline constexpr usize CALL_COUNT = static_cast<usize>(Call::Getrandom) + 1;
+inline constexpr usize CALL_COUNT = static_cast<usize>(Call::Unsetenv) + 1;
 
 // Whether `c` counts in the group `op`.
 [[nodiscard]] constexpr bool in_group(Call c, Op op) {

@@ -22,6 +22,7 @@
 #include "std/src/sys/pal/posix/standard_fds.h"
 #include "std/src/sys/syscall/posix/copy.h"
 #include "std/src/sys/syscall/posix/cwd.h"
+#include "std/src/sys/syscall/posix/env.h"
 #include "std/src/sys/syscall/posix/fd.h"
 #include "std/src/sys/syscall/posix/futex.h"
 #include "std/src/sys/syscall/posix/random.h"
@@ -308,6 +309,13 @@ std::vector<WrapperCase> wrapper_cases() {
       {"getrandom", fi::Call::Getrandom,
        [](F &f) { return code_of(sc::getrandom(&f.byte, 1, 0)); },
        [](F &) { return code_of(sc::getrandom(bad_pointer(), 1, 0)); }, EFAULT},
+      // A name holding "=" is refused by the C library.
+      {"setenv", fi::Call::Setenv,
+       [](F &) { return code_of(sc::setenv("VELK_WRAPPER_TEST", "1")); },
+       [](F &) { return code_of(sc::setenv("A=B", "1")); }, EINVAL},
+      {"unsetenv", fi::Call::Unsetenv,
+       [](F &) { return code_of(sc::unsetenv("VELK_WRAPPER_TEST")); },
+       [](F &) { return code_of(sc::unsetenv("A=B")); }, EINVAL},
   };
 }
 
