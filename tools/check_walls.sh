@@ -32,7 +32,7 @@ complain() { echo "wall: $*"; fail=1; }
 # The C++ library headers that core/src/cxx/ may wrap. construct_at.h takes
 # construct_at and destroy_at alone from libstdc++'s own header for them (or
 # <memory> elsewhere) and is the only file that may.
-cxx_allowed='atomic|bit|climits|compare|concepts|cstddef|cstdint|initializer_list|limits|new|source_location|type_traits|utility|version'
+cxx_allowed='bit|climits|compare|concepts|cstddef|cstdint|initializer_list|limits|new|source_location|type_traits|utility|version'
 cxx_construct_at='bits/stl_construct\.h|memory'
 
 check_includes() {

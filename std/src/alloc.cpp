@@ -3,21 +3,21 @@
 #include "std/src/alloc.h"
 
 #include "alloc/src/alloc/global.h"
-#include "core/src/cxx/atomic.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/fmt/num.h"
 #include "core/src/panicking.h"
 #include "core/src/str/str.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/process.h"
 #include "std/src/sys/alloc/posix/system.h"
 #include "std/src/sys/stdio/posix/stdio.h"
 
 namespace velk::std::alloc {
 
-constinit cxx::atomic<AllocErrorHook> HOOK{nullptr};
+constinit Atomic<AllocErrorHook> HOOK{nullptr};
 
 void set_alloc_error_hook(AllocErrorHook hook) {
-  HOOK.store(hook, cxx::memory_order_release);
+  HOOK.store(hook, atomic::Release);
 }
 
 namespace detail {
@@ -49,7 +49,7 @@ void default_alloc_error_hook(Layout layout) {
 }
 
 void velk_oom(Layout layout) {
-  AllocErrorHook hook = HOOK.load(cxx::memory_order_acquire);
+  AllocErrorHook hook = HOOK.load(atomic::Acquire);
   if (hook == nullptr)
     hook = default_alloc_error_hook;
   hook(layout);

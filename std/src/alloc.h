@@ -7,8 +7,8 @@
 #pragma once
 
 #include "alloc/src/alloc/layout.h"
-#include "core/src/cxx/atomic.h"
 #include "core/src/macros/attributes.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::alloc {
 
@@ -20,7 +20,7 @@ using AllocErrorHook = void (*)(Layout layout);
 
 // The installed hook; null means default_alloc_error_hook. Stored with
 // release and loaded with acquire ordering.
-extern constinit cxx::atomic<AllocErrorHook> HOOK;
+extern constinit Atomic<AllocErrorHook> HOOK;
 
 // Installs `hook` for every thread; a thread running out of memory at the
 // same moment sees either the old or the new hook.

@@ -21,7 +21,6 @@
 #include "alloc/src/alloc/block_guard.h"
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/bit.h"
 #include "core/src/cxx/limits.h"
 #include "core/src/cxx/new.h"
@@ -30,6 +29,7 @@
 #include "core/src/macros/hardened.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::alloc::sync {
 
@@ -46,8 +46,8 @@ inline constexpr usize MAX_REFCOUNT =
 [[noreturn]] VELK_EXPORT void refcount_overflow();
 
 template <class T> struct ArcInner {
-  cxx::atomic<usize> strong;
-  cxx::atomic<usize> weak;
+  Atomic<usize> strong;
+  Atomic<usize> weak;
   T data;
 
   template <class... Args>
@@ -67,7 +67,7 @@ template <class T> struct ArcInner {
   // Adds a strong owner. Relaxed: the new owner is made from an existing
   // one, which already orders its access to the value.
   void increment_strong() {
-    usize old = strong.fetch_add(1, cxx::memory_order_relaxed);
+    usize old = strong.fetch_add(1, atomic::Relaxed);
     if (VELK_UNLIKELY(old >= MAX_REFCOUNT))
       refcount_overflow();
   }
@@ -156,7 +156,7 @@ public:
   // The number of owners now. Another thread may change it at any moment;
   // only a count synchronised by other means (a join) is exact.
   [[nodiscard]] usize strong_count() const {
-    return ptr->strong.load(cxx::memory_order_acquire);
+    return ptr->strong.load(atomic::Acquire);
   }
 
   // Whether `a` and `b` share one value (not just equal ones).
@@ -171,12 +171,12 @@ private:
     if (ptr == nullptr)
       return;
     // Release publishes this owner's use of the value to whichever owner
-    // destroys it; that one's acquire fence takes in every owner's.
-    if (ptr->strong.fetch_sub(1, cxx::memory_order_release) != 1) {
+    // destroys it; that one's acquire takes in every owner's.
+    if (ptr->strong.fetch_sub(1, atomic::Release) != 1) {
       ptr = nullptr;
       return;
     }
-    cxx::atomic_thread_fence(cxx::memory_order_acquire);
+    atomic::acquire_released(ptr->strong);
     ptr->data.~T();
     drop_weak(ptr);
     ptr = nullptr;
@@ -185,9 +185,9 @@ private:
   // Drops the weak reference the strong owners held together; the record
   // goes with the last weak reference.
   static void drop_weak(Inner *record) {
-    if (record->weak.fetch_sub(1, cxx::memory_order_release) != 1)
+    if (record->weak.fetch_sub(1, atomic::Release) != 1)
       return;
-    cxx::atomic_thread_fence(cxx::memory_order_acquire);
+    atomic::acquire_released(record->weak);
     alloc::dealloc(record, alloc::Layout::of<Inner>());
   }
 

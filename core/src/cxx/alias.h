@@ -1,5 +1,5 @@
 // The alias through which library code names the C++ standard library:
-// `cxx::atomic<u32>`, `cxx::is_trivially_copyable_v<T>`. Every header of this
+// `cxx::is_trivially_copyable_v<T>`, `cxx::bit_cast`. Every header of this
 // directory includes one allowlisted standard header and this alias, so a
 // file pulls in only the facilities it uses.
 #pragma once

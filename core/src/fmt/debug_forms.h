@@ -8,7 +8,6 @@
 #pragma once
 
 #include "core/src/any.h"
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/cxx/utility.h"
 #include "core/src/fmt/builders.h"
@@ -22,6 +21,7 @@
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 #include "core/src/slice/slice.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::core::fmt {
 
@@ -74,10 +74,9 @@ template <class T> struct Debug<core::num::NonZero<T>> {
 
 // The value's form, read once.
 template <class T>
-requires(num::Integer<T> ||
-         cxx::is_same_v<T, bool>) struct Debug<cxx::atomic<T>> {
-  static Result fmt(const cxx::atomic<T> &a, Formatter &f) {
-    T v = a.load(cxx::memory_order_relaxed);
+requires(num::Integer<T> || cxx::is_same_v<T, bool>) struct Debug<Atomic<T>> {
+  static Result fmt(const Atomic<T> &a, Formatter &f) {
+    T v = a.load(atomic::Relaxed);
     return Debug<T>::fmt(v, f);
   }
 };

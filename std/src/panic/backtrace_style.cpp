@@ -5,7 +5,7 @@
 
 namespace velk::std::panic {
 
-constinit cxx::atomic<u8> SHOULD_CAPTURE{0};
+constinit Atomic<u8> SHOULD_CAPTURE{0};
 
 static u8 encode(BacktraceStyle style) { return static_cast<u8>(style) + 1; }
 static BacktraceStyle decode(u8 stored) {
@@ -37,7 +37,7 @@ static BacktraceStyle style_from_environment() {
 }
 
 Option<BacktraceStyle> get_backtrace_style() {
-  u8 stored = SHOULD_CAPTURE.load(cxx::memory_order_relaxed);
+  u8 stored = SHOULD_CAPTURE.load(atomic::Relaxed);
   if (stored >= 1 && stored <= 3)
     return Some(decode(stored));
   BacktraceStyle chosen = style_from_environment();
@@ -45,14 +45,13 @@ Option<BacktraceStyle> get_backtrace_style() {
   // Another thread may have decided meanwhile: its choice stands, so that
   // every report of the process agrees.
   if (!SHOULD_CAPTURE.compare_exchange_strong(expected, encode(chosen),
-                                              cxx::memory_order_relaxed,
-                                              cxx::memory_order_relaxed))
+                                              atomic::Relaxed, atomic::Relaxed))
     return Some(decode(expected));
   return Some(chosen);
 }
 
 void set_backtrace_style(BacktraceStyle style) {
-  SHOULD_CAPTURE.store(encode(style), cxx::memory_order_relaxed);
+  SHOULD_CAPTURE.store(encode(style), atomic::Relaxed);
 }
 
 } // namespace velk::std::panic

@@ -5,10 +5,10 @@
 //   Option<BacktraceStyle> s = panic::get_backtrace_style();
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::panic {
 
@@ -22,7 +22,7 @@ enum class BacktraceStyle : u8 {
 };
 
 // The style + 1 once decided, 0 before.
-extern constinit cxx::atomic<u8> SHOULD_CAPTURE;
+extern constinit Atomic<u8> SHOULD_CAPTURE;
 
 // The style: the one set last, else the one VELK_BACKTRACE chose (unset or
 // "0": Off; "full": Full; any other value, the empty one too: Short), read

@@ -1,7 +1,7 @@
 // The default panic hook: the report on standard error.
-#include "core/src/cxx/atomic.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/panic/location_fmt.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/io/stdio/capture.h"
 #include "std/src/panic/backtrace_style.h"
 #include "std/src/panicking/hook.h"
@@ -17,7 +17,7 @@ namespace velk::std::panicking {
 using panic::BacktraceStyle;
 
 // Cleared by the first report that prints the note, so that only one does.
-static constinit cxx::atomic<bool> FIRST_PANIC{true};
+static constinit Atomic<bool> FIRST_PANIC{true};
 
 static Option<BacktraceStyle> style_for(const panic::PanicHookInfo &info) {
   if (info.force_no_backtrace)
@@ -98,7 +98,7 @@ void default_hook(const panic::PanicHookInfo &info) {
       // frame is printed.
       break;
     case BacktraceStyle::Off:
-      if (FIRST_PANIC.exchange(false, cxx::memory_order_relaxed))
+      if (FIRST_PANIC.exchange(false, atomic::Relaxed))
         report.note = BACKTRACE_NOTE;
       break;
     }

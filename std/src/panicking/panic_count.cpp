@@ -7,10 +7,10 @@ namespace velk::std::panicking::panic_count {
 
 namespace local = sys::thread_local_::local_panic_count;
 
-constinit cxx::atomic<u64> GLOBAL_PANIC_COUNT{0};
+constinit Atomic<u64> GLOBAL_PANIC_COUNT{0};
 
 Option<MustAbort> increase(bool run_panic_hook) {
-  u64 before = GLOBAL_PANIC_COUNT.fetch_add(1, cxx::memory_order_relaxed);
+  u64 before = GLOBAL_PANIC_COUNT.fetch_add(1, atomic::Relaxed);
   if ((before & ALWAYS_ABORT_FLAG) != 0)
     return Some(MustAbort::AlwaysAbort);
   local::LocalPanicCount &mine = local::get();
@@ -22,13 +22,13 @@ Option<MustAbort> increase(bool run_panic_hook) {
 }
 
 void set_always_abort() {
-  GLOBAL_PANIC_COUNT.fetch_or(ALWAYS_ABORT_FLAG, cxx::memory_order_relaxed);
+  GLOBAL_PANIC_COUNT.fetch_or(ALWAYS_ABORT_FLAG, atomic::Relaxed);
 }
 
 void finished_panic_hook() { local::get().in_panic_hook = false; }
 
 void decrease() {
-  GLOBAL_PANIC_COUNT.fetch_sub(1, cxx::memory_order_relaxed);
+  GLOBAL_PANIC_COUNT.fetch_sub(1, atomic::Relaxed);
   local::LocalPanicCount &mine = local::get();
   mine.count -= 1;
   mine.in_panic_hook = false;

@@ -10,9 +10,9 @@
 // per-thread count is the authority for the calling thread.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::panicking::panic_count {
 
@@ -21,7 +21,7 @@ namespace velk::std::panicking::panic_count {
 inline constexpr u64 ALWAYS_ABORT_FLAG = u64{1} << 63;
 
 // Bits 0-62: the panics in progress in all threads.
-extern constinit cxx::atomic<u64> GLOBAL_PANIC_COUNT;
+extern constinit Atomic<u64> GLOBAL_PANIC_COUNT;
 
 // Why a panic that has just begun must abort at once.
 enum class MustAbort : u8 {
@@ -57,8 +57,7 @@ void decrease();
 [[nodiscard]] bool is_zero_slow_path();
 
 inline bool count_is_zero() {
-  if ((GLOBAL_PANIC_COUNT.load(cxx::memory_order_relaxed) &
-       ~ALWAYS_ABORT_FLAG) == 0)
+  if ((GLOBAL_PANIC_COUNT.load(atomic::Relaxed) & ~ALWAYS_ABORT_FLAG) == 0)
     return true;
   return is_zero_slow_path();
 }

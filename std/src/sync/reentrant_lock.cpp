@@ -1,9 +1,9 @@
 // Taking and giving back a reentrant lock.
 #include "std/src/sync/reentrant_lock.h"
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/limits.h"
 #include "core/src/panicking.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/thread/current/id.h"
 
 namespace velk::std::sync::reentrant_lock {
@@ -19,7 +19,7 @@ static u64 current_thread() {
 
 void RawReentrantLock::lock_raw(const core::panic::Location &location) {
   u64 this_thread = current_thread();
-  if (owner.load(cxx::memory_order_relaxed) == this_thread) {
+  if (owner.load(atomic::Relaxed) == this_thread) {
     if (lock_count == MAX_LOCK_COUNT)
       core::panicking::panic("lock count overflow in reentrant mutex",
                              location);
@@ -27,13 +27,13 @@ void RawReentrantLock::lock_raw(const core::panic::Location &location) {
     return;
   }
   mutex.lock();
-  owner.store(this_thread, cxx::memory_order_relaxed);
+  owner.store(this_thread, atomic::Relaxed);
   lock_count = 1;
 }
 
 bool RawReentrantLock::try_lock_raw() {
   u64 this_thread = current_thread();
-  if (owner.load(cxx::memory_order_relaxed) == this_thread) {
+  if (owner.load(atomic::Relaxed) == this_thread) {
     if (lock_count == MAX_LOCK_COUNT)
       return false;
     ++lock_count;
@@ -41,7 +41,7 @@ bool RawReentrantLock::try_lock_raw() {
   }
   if (!mutex.try_lock())
     return false;
-  owner.store(this_thread, cxx::memory_order_relaxed);
+  owner.store(this_thread, atomic::Relaxed);
   lock_count = 1;
   return true;
 }
@@ -49,7 +49,7 @@ bool RawReentrantLock::try_lock_raw() {
 void RawReentrantLock::unlock_raw() {
   if (--lock_count != 0)
     return;
-  owner.store(0, cxx::memory_order_relaxed);
+  owner.store(0, atomic::Relaxed);
   mutex.unlock();
 }
 

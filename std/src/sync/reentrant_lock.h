@@ -14,13 +14,13 @@
 // gone. The lock is not fair.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/cstddef.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/sync/mutex/futex.h"
 
 namespace velk::std::sync::reentrant_lock {
@@ -53,7 +53,7 @@ protected:
   // Only the holder writes it; any thread may read it, and a thread finds
   // its own id there only if it stored it itself, so relaxed access is
   // enough to tell "mine" from "not mine".
-  cxx::atomic<u64> owner;
+  Atomic<u64> owner;
   sys::sync::mutex::futex::Mutex mutex;
   // Read and written by the holder only, under `mutex`.
   u32 lock_count;

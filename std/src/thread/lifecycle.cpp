@@ -2,12 +2,12 @@
 // hooks, its scope's count, and what the child does before and after its
 // own function; and the waiting of a scope.
 #include "alloc/src/boxed/fn_box.h"
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/limits.h"
 #include "core/src/fmt/builders.h"
 #include "core/src/fmt/debug_forms.h"
 #include "core/src/macros/panic.h"
 #include "core/src/panicking.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/io/stdio/capture.h"
 #include "std/src/rt/fatal.h"
 #include "std/src/sys/thread/posix/thread.h"
@@ -25,14 +25,14 @@ namespace detail {
 
 // The stack size of a thread started without one, chosen on first use.
 // 0 until then.
-constinit cxx::atomic<usize> MIN{0};
+constinit Atomic<usize> MIN{0};
 
 static usize default_stack_size() {
-  usize size = MIN.load(cxx::memory_order_relaxed);
+  usize size = MIN.load(atomic::Relaxed);
   if (VELK_LIKELY(size != 0))
     return size;
   size = Builder::DEFAULT_MIN_STACK;
-  MIN.store(size, cxx::memory_order_relaxed);
+  MIN.store(size, atomic::Relaxed);
   return size;
 }
 
@@ -121,7 +121,7 @@ Arc<scoped::ScopeData> open_scope() {
 void wait_for_scope(const scoped::ScopeData &scope) {
   // Acquire pairs with the release of each finishing thread's decrement:
   // what the threads wrote is visible once the count is 0.
-  while (scope.num_running_threads.load(cxx::memory_order_acquire) != 0)
+  while (scope.num_running_threads.load(atomic::Acquire) != 0)
     park();
 }
 
@@ -139,9 +139,8 @@ static constexpr usize SIGN_BIT = static_cast<usize>(1)
 void ScopeData::increment_num_running_threads() const {
   // Relaxed: the count only has to be exact, and a thread is started after
   // its increment, so the decrement it makes cannot overtake it.
-  if (VELK_UNLIKELY(
-          num_running_threads.fetch_add(1, cxx::memory_order_relaxed) &
-          SIGN_BIT)) {
+  if (VELK_UNLIKELY(num_running_threads.fetch_add(1, atomic::Relaxed) &
+                    SIGN_BIT)) {
     decrement_num_running_threads(false);
     overflow();
   }
@@ -149,8 +148,8 @@ void ScopeData::increment_num_running_threads() const {
 
 void ScopeData::decrement_num_running_threads(bool panicked) const {
   if (panicked)
-    a_thread_panicked.store(true, cxx::memory_order_relaxed);
-  if (num_running_threads.fetch_sub(1, cxx::memory_order_release) == 1)
+    a_thread_panicked.store(true, atomic::Relaxed);
+  if (num_running_threads.fetch_sub(1, atomic::Release) == 1)
     main_thread.unpark();
 }
 
@@ -168,9 +167,8 @@ Result Debug<std::thread::scoped::ScopeData>::fmt(
     const std::thread::scoped::ScopeData &scope, Formatter &f) {
   return f.debug_struct("Scope")
       .field("num_running_threads",
-             scope.num_running_threads.load(cxx::memory_order_relaxed))
-      .field("a_thread_panicked",
-             scope.a_thread_panicked.load(cxx::memory_order_relaxed))
+             scope.num_running_threads.load(atomic::Relaxed))
+      .field("a_thread_panicked", scope.a_thread_panicked.load(atomic::Relaxed))
       .field("main_thread", scope.main_thread)
       .finish_non_exhaustive();
 }

@@ -127,7 +127,7 @@ requires cxx::is_invocable_v<F, const Scope &>
   detail::wait_for_scope(s.scope_data());
   if (ran.is_err())
     panic::resume_unwind(static_cast<decltype(ran) &&>(ran).take_error());
-  if (s.scope_data().a_thread_panicked.load(cxx::memory_order_relaxed))
+  if (s.scope_data().a_thread_panicked.load(atomic::Relaxed))
     detail::scoped_thread_panicked(location);
   if constexpr (!cxx::is_void_v<R>)
     return static_cast<decltype(ran) &&>(ran).take_value();

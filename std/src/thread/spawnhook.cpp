@@ -32,7 +32,7 @@ SpawnHooks SpawnHooks::clone() const {
   SpawnHooks out;
   if (first != nullptr) {
     // Relaxed: the new reference is made from one this list holds.
-    first->refs.fetch_add(1, cxx::memory_order_relaxed);
+    first->refs.fetch_add(1, atomic::Relaxed);
     out.first = first;
   }
   return out;
@@ -50,10 +50,10 @@ SpawnHooks SpawnHooks::push(Hook hook) && {
 void SpawnHooks::release(SpawnHook *node) {
   while (node != nullptr) {
     // As the last owner of a shared record: the release publishes this
-    // list's use of the node, the acquire fence takes in everyone's.
-    if (node->refs.fetch_sub(1, cxx::memory_order_release) != 1)
+    // list's use of the node, the acquire takes in everyone's.
+    if (node->refs.fetch_sub(1, atomic::Release) != 1)
       return;
-    cxx::atomic_thread_fence(cxx::memory_order_acquire);
+    atomic::acquire_released(node->refs);
     SpawnHook *next = node->next;
     Box<SpawnHook> freed = Box<SpawnHook>::from_raw(node);
     node = next;

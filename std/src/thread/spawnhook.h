@@ -14,10 +14,10 @@
 
 #include "alloc/src/boxed/fn_box.h"
 #include "alloc/src/vec/vec.h"
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/thread/thread.h"
 
 namespace velk::std::thread::spawnhook {
@@ -32,7 +32,7 @@ using Hook = velk::alloc::boxed::BoxFn<ChildHook(const Thread &)>;
 struct SpawnHook {
   Hook hook;
   SpawnHook *next;
-  cxx::atomic<usize> refs;
+  Atomic<usize> refs;
 
   SpawnHook(Hook &&h, SpawnHook *older)
       : hook(static_cast<Hook &&>(h)), next(older), refs(1) {}

@@ -1,27 +1,26 @@
 // Issuing thread ids from the process-wide counter.
 #include "std/src/thread/thread_id.h"
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/limits.h"
 #include "core/src/panicking.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::thread {
 
 namespace detail {
-constinit cxx::atomic<u64> COUNTER{0};
+constinit Atomic<u64> COUNTER{0};
 } // namespace detail
 
 // A compare-and-swap rather than a fetch-add, so that the counter stops at
 // its maximum instead of wrapping around to ids that were already issued.
 // Relaxed ordering suffices: only the uniqueness of the value matters.
 ThreadId ThreadId::new_() {
-  u64 last = detail::COUNTER.load(cxx::memory_order_relaxed);
+  u64 last = detail::COUNTER.load(atomic::Relaxed);
   for (;;) {
     if (last == cxx::numeric_limits<u64>::max())
       exhausted();
-    if (detail::COUNTER.compare_exchange_weak(last, last + 1,
-                                              cxx::memory_order_relaxed,
-                                              cxx::memory_order_relaxed))
+    if (detail::COUNTER.compare_exchange_weak(last, last + 1, atomic::Relaxed,
+                                              atomic::Relaxed))
       return ThreadId(last + 1);
   }
 }

@@ -10,11 +10,11 @@
 // std/src/thread/current/id.h).
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/compare.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/num.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::thread {
 
@@ -49,7 +49,7 @@ static_assert(sizeof(ThreadId) == sizeof(u64));
 
 namespace detail {
 // The last id issued; 0 before the first. Only `ThreadId::new_` moves it.
-extern constinit cxx::atomic<u64> COUNTER;
+extern constinit Atomic<u64> COUNTER;
 } // namespace detail
 
 } // namespace velk::std::thread

@@ -55,8 +55,8 @@ TEST(Arc, ValueOffsetMatchesTheRecordLayout) {
 TEST(Arc, NewRecordHasOneStrongAndOneWeakReference) {
   Arc<int> a = Arc<int>::make(7);
   EXPECT_EQ(*a, 7);
-  EXPECT_EQ(record_of(a)->strong.load(), 1u);
-  EXPECT_EQ(record_of(a)->weak.load(), 1u);
+  EXPECT_EQ(record_of(a)->strong.load(velk::atomic::Relaxed), 1u);
+  EXPECT_EQ(record_of(a)->weak.load(velk::atomic::Relaxed), 1u);
   EXPECT_EQ(a.strong_count(), 1u);
 }
 
@@ -70,7 +70,7 @@ TEST(Arc, ClonesShareTheValueAndTheLastDropDestroysIt) {
     EXPECT_EQ(c->v, 5);
     EXPECT_EQ(a.strong_count(), 3u);
     // The strong owners together hold one weak reference, not one each.
-    EXPECT_EQ(record_of(a)->weak.load(), 1u);
+    EXPECT_EQ(record_of(a)->weak.load(velk::atomic::Relaxed), 1u);
     { Arc<Tracked> gone = static_cast<Arc<Tracked> &&>(b); }
     EXPECT_EQ(a.strong_count(), 2u);
     EXPECT_EQ(Tracked::live, 1);
@@ -194,12 +194,12 @@ TEST(Arc, AllocatesAndFreesTheRecordOnce) {
 
 TEST(Arc, CloneUpToTheLimitIsAllowed) {
   Arc<int> a = Arc<int>::make(1);
-  record_of(a)->strong.store(MAX_REFCOUNT - 1);
+  record_of(a)->strong.store(MAX_REFCOUNT - 1, velk::atomic::Relaxed);
   {
     Arc<int> b = a.clone();
     EXPECT_EQ(a.strong_count(), MAX_REFCOUNT);
   }
-  record_of(a)->strong.store(1);
+  record_of(a)->strong.store(1, velk::atomic::Relaxed);
 }
 
 TEST(Arc, CloneBeyondTheLimitAborts) {
@@ -207,7 +207,7 @@ TEST(Arc, CloneBeyondTheLimitAborts) {
   EXPECT_EXIT(
       {
         Arc<int> a = Arc<int>::make(1);
-        record_of(a)->strong.store(MAX_REFCOUNT);
+        record_of(a)->strong.store(MAX_REFCOUNT, velk::atomic::Relaxed);
         Arc<int> b = a.clone();
         (void)b;
       },

@@ -2,7 +2,6 @@
 // format-string front end.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <optional>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "core/src/fmt/debug_forms.h"
 #include "core/src/fmt/format_args.h"
 #include "core/src/num/nonzero.h"
+#include "core/src/sync/atomic.h"
 #include "tests/support/fmt_sink.h"
 
 namespace {
@@ -62,8 +62,8 @@ TEST(DebugForms, ViewsArraysAndPairs) {
 
 TEST(DebugForms, NumbersPointersAndAtomics) {
   auto nz = *velk::core::num::NonZero<unsigned>::create(42);
-  std::atomic<int> counter{-3};
-  std::atomic<bool> flag{true};
+  velk::Atomic<int> counter{-3};
+  velk::Atomic<bool> flag{true};
   const int *null_pointer = nullptr;
   EXPECT_EQ(try_render<"{:?}">(nz), "42");
   EXPECT_EQ(try_render<"{:X?}">(nz), "2A");

@@ -42,8 +42,8 @@ TEST_F(Copy, FileToFileTakesTheKernelPath) {
   EXPECT_EQ(n.value_ref(), data.size());
   EXPECT_TRUE(contents(dst) == data);
   EXPECT_GE(calls(fi::CopyFileRange), 1u);
-  EXPECT_NE(kc::HAS_COPY_FILE_RANGE.load(), kc::NOT_PROBED);
-  if (kc::HAS_COPY_FILE_RANGE.load() == kc::AVAILABLE &&
+  EXPECT_NE(kc::HAS_COPY_FILE_RANGE.load(velk::atomic::SeqCst), kc::NOT_PROBED);
+  if (kc::HAS_COPY_FILE_RANGE.load(velk::atomic::SeqCst) == kc::AVAILABLE &&
       calls(fi::Sendfile) == 0)
     SUCCEED() << "copied by copy_file_range alone";
 }
@@ -78,8 +78,10 @@ TEST_F(Copy, FileToFileFallsBackWhenAMechanismIsRefused) {
     ASSERT_TRUE(n.is_ok());
     EXPECT_EQ(n.value_ref(), data.size());
     EXPECT_TRUE(contents(dst) == data);
-    EXPECT_EQ(kc::HAS_COPY_FILE_RANGE.load(), c.want_cfr_state);
-    EXPECT_EQ(kc::HAS_SENDFILE.load(), c.want_sendfile_flag);
+    EXPECT_EQ(kc::HAS_COPY_FILE_RANGE.load(velk::atomic::SeqCst),
+              c.want_cfr_state);
+    EXPECT_EQ(kc::HAS_SENDFILE.load(velk::atomic::SeqCst),
+              c.want_sendfile_flag);
     EXPECT_GE(calls(fi::Sendfile), 1u);
   }
 }
@@ -92,7 +94,8 @@ TEST_F(Copy, WithoutCopyFileRangeLaterCopiesGoStraightToSendfile) {
     ASSERT_TRUE(io::copy(src, dst).is_ok());
     EXPECT_TRUE(contents(dst) == data);
   }
-  EXPECT_EQ(kc::HAS_COPY_FILE_RANGE.load(), kc::UNAVAILABLE);
+  EXPECT_EQ(kc::HAS_COPY_FILE_RANGE.load(velk::atomic::SeqCst),
+            kc::UNAVAILABLE);
   EXPECT_EQ(calls(fi::CopyFileRange), 2u); // the call and its probe
   u64 sendfiles = calls(fi::Sendfile);
   {
@@ -171,7 +174,7 @@ TEST_F(Copy, PipeToSocketBySpliceOrTheLoop) {
     EXPECT_EQ(n.value_ref(), data.size());
     EXPECT_TRUE(got == data);
     EXPECT_GE(calls(fi::Splice), 1u);
-    EXPECT_EQ(kc::HAS_SPLICE.load(), splice_error == 0);
+    EXPECT_EQ(kc::HAS_SPLICE.load(velk::atomic::SeqCst), splice_error == 0);
   }
 }
 
@@ -241,15 +244,15 @@ TEST_F(Copy, BuildingBlocksEndFallBackAndFail) {
   EXPECT_EQ(kc::copy_regular_files(in, out, 0).kind, Kind::Ended);
   // An empty source: the first call copies nothing.
   kc::CopyResult first = kc::copy_regular_files(in, out, 100);
-  if (kc::HAS_COPY_FILE_RANGE.load() == kc::AVAILABLE) {
+  if (kc::HAS_COPY_FILE_RANGE.load(velk::atomic::SeqCst) == kc::AVAILABLE) {
     EXPECT_EQ(first.kind, Kind::Fallback);
     EXPECT_EQ(first.written, 0u);
   }
-  kc::HAS_COPY_FILE_RANGE.store(kc::UNAVAILABLE);
+  kc::HAS_COPY_FILE_RANGE.store(kc::UNAVAILABLE, velk::atomic::SeqCst);
   EXPECT_EQ(kc::copy_regular_files(in, out, 100).kind, Kind::Fallback);
   EXPECT_EQ(kc::sendfile_splice(kc::SpliceMode::Sendfile, in, out, 0).kind,
             Kind::Ended);
-  kc::HAS_SPLICE.store(false);
+  kc::HAS_SPLICE.store(false, velk::atomic::SeqCst);
   EXPECT_EQ(kc::sendfile_splice(kc::SpliceMode::Splice, in, out, 10).kind,
             Kind::Fallback);
   reset();

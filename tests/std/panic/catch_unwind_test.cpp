@@ -21,7 +21,7 @@ using velk::std::panic::catch_unwind;
 namespace panic_count = velk::std::panicking::panic_count;
 
 std::uint64_t global_count() {
-  return panic_count::GLOBAL_PANIC_COUNT.load(std::memory_order_relaxed);
+  return panic_count::GLOBAL_PANIC_COUNT.load(velk::atomic::Relaxed);
 }
 
 TEST(CatchUnwind, ReturnsTheValueWhenNothingPanics) {

@@ -14,7 +14,7 @@ namespace panic_count = velk::std::panicking::panic_count;
 using panic_count::MustAbort;
 
 velk::u64 global_count() {
-  return panic_count::GLOBAL_PANIC_COUNT.load() &
+  return panic_count::GLOBAL_PANIC_COUNT.load(velk::atomic::SeqCst) &
          ~panic_count::ALWAYS_ABORT_FLAG;
 }
 
@@ -37,7 +37,7 @@ TEST(PanicCount, APanicAndItsCatchLeaveBothCountsAsTheyWere) {
   EXPECT_EQ(*again, MustAbort::PanicInHook);
   EXPECT_EQ(panic_count::get_count(), 1u);
   EXPECT_EQ(global_count(), 2u);
-  panic_count::GLOBAL_PANIC_COUNT.fetch_sub(1);
+  panic_count::GLOBAL_PANIC_COUNT.fetch_sub(1, velk::atomic::SeqCst);
 
   // After the hook, a panic while unwinding (a destructor's) counts 2.
   panic_count::finished_panic_hook();

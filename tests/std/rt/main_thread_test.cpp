@@ -58,7 +58,7 @@ int start(velk::u64 expected) {
       return;
     }
     counter_before_start =
-        velk::std::thread::detail::COUNTER.load(std::memory_order_relaxed);
+        velk::std::thread::detail::COUNTER.load(velk::atomic::Relaxed);
     status = start(0);
   });
   t.join();

@@ -39,7 +39,7 @@ velk::i32 main_that_returns(const void *context) {
 }
 
 uint64_t global_count() {
-  return panic_count::GLOBAL_PANIC_COUNT.load() &
+  return panic_count::GLOBAL_PANIC_COUNT.load(velk::atomic::SeqCst) &
          ~panic_count::ALWAYS_ABORT_FLAG;
 }
 

@@ -35,8 +35,8 @@ TEST(Context, NewContextWaitsForTheCallingThread) {
   std::thread([] {
     Context cx = Context::new_();
     const ArcInner<Inner> *record = ArcInner<Inner>::from_data(cx.as_ptr());
-    EXPECT_EQ(record->strong.load(), 1u);
-    EXPECT_EQ(record->weak.load(), 1u);
+    EXPECT_EQ(record->strong.load(velk::atomic::SeqCst), 1u);
+    EXPECT_EQ(record->weak.load(velk::atomic::SeqCst), 1u);
     EXPECT_EQ(cx.selected(), WAITING);
     EXPECT_EQ(cx.packet(), nullptr);
     EXPECT_EQ(cx.thread_id(),

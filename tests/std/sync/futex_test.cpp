@@ -1,4 +1,5 @@
 // Tests of the futex wrapper: waits, deadlines, wake counts and signals.
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/pal/posix/futex.h"
 
 #include <atomic>
@@ -32,7 +33,7 @@ std::chrono::nanoseconds to_chrono(Duration d) {
 }
 
 TEST(FutexWait, ReturnsAtOnceWhenTheWordDiffers) {
-  std::atomic<uint32_t> word{7};
+  velk::Atomic<uint32_t> word{7};
   // Had it slept, the time-out would have made it return false.
   EXPECT_TRUE(futex::futex_wait(&word, 6, Some(Duration::from_secs(2))));
   EXPECT_TRUE(futex::futex_wait(&word, 0, None));
@@ -44,7 +45,7 @@ TEST(FutexWait, TimesOutNoEarlierThanTheDeadline) {
                                Duration(0, 150'000'000)};
   for (Duration timeout : timeouts) {
     SCOPED_TRACE(testing::Message() << to_chrono(timeout).count() << " ns");
-    std::atomic<uint32_t> word{0};
+    velk::Atomic<uint32_t> word{0};
     auto start = Clock::now();
     EXPECT_FALSE(futex::futex_wait(&word, 0, Some(timeout)));
     EXPECT_GE(Clock::now() - start, to_chrono(timeout));
@@ -59,14 +60,14 @@ TEST(FutexWait, DeadlineBeyondTheClockWaitsWithoutOne) {
   };
   for (Duration timeout : timeouts) {
     SCOPED_TRACE(testing::Message() << timeout.as_secs() << " s");
-    std::atomic<uint32_t> word{0};
+    velk::Atomic<uint32_t> word{0};
     std::atomic<int> result{-1};
     std::thread waiter(
         [&] { result = futex::futex_wait(&word, 0, Some(timeout)) ? 1 : 0; });
     velk_test::settle();
     // Neither timed out nor rejected by the kernel: still asleep.
     EXPECT_EQ(result.load(), -1);
-    word.store(1);
+    word.store(1, velk::atomic::SeqCst);
     futex::futex_wake(&word);
     waiter.join();
     EXPECT_EQ(result.load(), 1);
@@ -74,7 +75,7 @@ TEST(FutexWait, DeadlineBeyondTheClockWaitsWithoutOne) {
 }
 
 TEST(FutexWake, WakesOneSleeperAtATime) {
-  std::atomic<uint32_t> word{0};
+  velk::Atomic<uint32_t> word{0};
   std::atomic<int> woken{0};
   auto sleeper = [&] {
     (void)futex::futex_wait(&word, 0, None);
@@ -98,7 +99,7 @@ TEST(FutexWake, WakesOneSleeperAtATime) {
 
 // How many threads the kernel has asleep on `word`: a requeue of every
 // sleeper onto the word itself moves nobody and returns their number.
-long sleepers_on(const std::atomic<uint32_t> &word) {
+long sleepers_on(const velk::Atomic<uint32_t> &word) {
   return syscall(SYS_futex, &word, FUTEX_REQUEUE | FUTEX_PRIVATE_FLAG, 0,
                  static_cast<long>(INT_MAX), &word, 0);
 }
@@ -108,7 +109,7 @@ long sleepers_on(const std::atomic<uint32_t> &word) {
 // no fixed pause rules that out on a loaded machine.
 TEST(FutexWake, WakeAllWakesEverySleeper) {
   constexpr int SLEEPERS = 4;
-  std::atomic<uint32_t> word{0};
+  velk::Atomic<uint32_t> word{0};
   std::atomic<int> woken{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < SLEEPERS; ++i)
@@ -125,25 +126,25 @@ TEST(FutexWake, WakeAllWakesEverySleeper) {
       velk_test::eventually([&] { return woken.load() == SLEEPERS; });
   EXPECT_TRUE(all_woken) << woken.load() << " of " << SLEEPERS << " woken";
   EXPECT_EQ(sleepers_on(word), 0);
-  word.store(1);
+  word.store(1, velk::atomic::SeqCst);
   futex::futex_wake_all(&word);
   for (std::thread &t : threads)
     t.join();
 }
 
 TEST(FutexWait, SignedWordsCompareByBitPattern) {
-  std::atomic<int32_t> word{-1};
+  velk::Atomic<int32_t> word{-1};
   EXPECT_FALSE(futex::futex_wait(&word, -1, Some(Duration::from_millis(1))));
   EXPECT_TRUE(futex::futex_wait(&word, 1, Some(Duration::from_secs(2))));
   std::atomic<bool> done{false};
   std::thread waiter([&] {
-    while (word.load() == -1)
+    while (word.load(velk::atomic::SeqCst) == -1)
       (void)futex::futex_wait(&word, -1, None);
     done = true;
   });
   velk_test::settle();
   EXPECT_FALSE(done.load());
-  word.store(0);
+  word.store(0, velk::atomic::SeqCst);
   futex::futex_wake_all(&word);
   waiter.join();
   EXPECT_TRUE(done.load());
@@ -171,7 +172,7 @@ protected:
 
 TEST_F(FutexSignal, InterruptedTimedWaitKeepsItsDeadline) {
   const Duration timeout = Duration::from_millis(300);
-  std::atomic<uint32_t> word{0};
+  velk::Atomic<uint32_t> word{0};
   std::atomic<bool> finished{false};
   bool result = true;
   Clock::duration elapsed{};
@@ -197,7 +198,7 @@ TEST_F(FutexSignal, InterruptedTimedWaitKeepsItsDeadline) {
 }
 
 TEST_F(FutexSignal, InterruptedWaitSleepsOnUntilWoken) {
-  std::atomic<uint32_t> word{0};
+  velk::Atomic<uint32_t> word{0};
   std::atomic<int> result{-1};
   std::thread waiter(
       [&] { result = futex::futex_wait(&word, 0, None) ? 1 : 0; });
@@ -210,7 +211,7 @@ TEST_F(FutexSignal, InterruptedWaitSleepsOnUntilWoken) {
   }
   velk_test::settle();
   EXPECT_EQ(result.load(), -1);
-  word.store(1);
+  word.store(1, velk::atomic::SeqCst);
   futex::futex_wake(&word);
   waiter.join();
   EXPECT_EQ(result.load(), 1);

@@ -27,7 +27,9 @@ namespace mutex_futex = velk::std::sys::sync::mutex::futex;
 // outside through its protected fields.
 template <class T> struct Inspected : ReentrantLock<T> {
   using ReentrantLock<T>::ReentrantLock;
-  std::uint64_t owner_id() const { return this->owner.load(); }
+  std::uint64_t owner_id() const {
+    return this->owner.load(velk::atomic::SeqCst);
+  }
   std::uint32_t count() const { return this->lock_count; }
   std::uint32_t mutex_word() const { return this->mutex.state(); }
   void set_count(std::uint32_t c) { this->lock_count = c; }

@@ -1,5 +1,6 @@
 // Tests of the bounded spin that the locks run before they sleep: where it
 // stops, and that it stays bounded.
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/sync/spin/spin.h"
 
 #include <atomic>
@@ -21,13 +22,13 @@ bool always_remote(uint64_t) { return true; }
 // Counts the loads the spin makes and, at a chosen load, stores a new value
 // into the word as another thread would.
 struct Probe {
-  std::atomic<uint32_t> *word;
+  velk::Atomic<uint32_t> *word;
   int change_at_load;
   uint32_t new_value;
   int *loads;
   bool operator()(uint32_t value) const {
     if (++*loads == change_at_load)
-      word->store(new_value, std::memory_order_relaxed);
+      word->store(new_value, velk::atomic::Relaxed);
     return value == WAITED_OUT;
   }
 };
@@ -50,7 +51,7 @@ TEST(Spin, StopsAsSoonAsTheWordLeavesTheState) {
       {WAITED_OUT, 3, WAITED_OUT, WAITED_OUT, int(spin::SPIN_LIMIT) + 1},
   };
   for (const Case &c : cases) {
-    std::atomic<uint32_t> word{c.initial};
+    velk::Atomic<uint32_t> word{c.initial};
     int loads = 0;
     uint32_t result = spin::detail::spin_while(
         word, Probe{&word, c.change_at_load, c.new_value, &loads},
@@ -61,7 +62,7 @@ TEST(Spin, StopsAsSoonAsTheWordLeavesTheState) {
 }
 
 TEST(Spin, GivesUpAfterTheRoundLimit) {
-  std::atomic<uint32_t> word{WAITED_OUT};
+  velk::Atomic<uint32_t> word{WAITED_OUT};
   int loads = 0;
   uint32_t result =
       spin::detail::spin_while(word, Probe{&word, 0, 0, &loads}, never_remote);
@@ -73,7 +74,7 @@ TEST(Spin, GivesUpAfterTheRoundLimit) {
 TEST(Spin, ARemoteReloadEndsOnlyTheOpeningRounds) {
   // Remote from the start: the first load does not count, the second ends
   // the spin.
-  std::atomic<uint32_t> word{WAITED_OUT};
+  velk::Atomic<uint32_t> word{WAITED_OUT};
   int loads = 0;
   uint32_t result =
       spin::detail::spin_while(word, Probe{&word, 0, 0, &loads}, always_remote);
@@ -122,7 +123,7 @@ TEST(Spin, ReportsWhetherItSawTheWordChangeHandsUnseen) {
     SCOPED_TRACE(testing::Message()
                  << "trust " << c.trust_first_reload << " remote " << c.remote
                  << " change at " << c.change_at_load);
-    std::atomic<uint32_t> word{WAITED_OUT};
+    velk::Atomic<uint32_t> word{WAITED_OUT};
     int loads = 0;
     Probe probe{&word, c.change_at_load, 0, &loads};
     spin::SpinEnd<uint32_t> end =
@@ -139,11 +140,11 @@ TEST(Spin, ReportsWhetherItSawTheWordChangeHandsUnseen) {
 }
 
 TEST(Spin, WorksOnOtherWordTypes) {
-  std::atomic<int32_t> word{-1};
+  velk::Atomic<int32_t> word{-1};
   auto negative = [](int32_t value) { return value < 0; };
   int32_t result = spin::detail::spin_while(word, negative, never_remote);
   EXPECT_EQ(result, -1);
-  word.store(7);
+  word.store(7, velk::atomic::SeqCst);
   result = spin::spin_while(word, negative);
   EXPECT_EQ(result, 7);
 }
@@ -154,13 +155,13 @@ TEST(Spin, WorksOnOtherWordTypes) {
 // descheduled at any moment on a busy machine, so the spin gets many tries;
 // emulation gives no meaningful reload timing.
 TEST(Spin, GivesUpEarlyOnAWordOtherCoresKeepRewriting) {
-  std::atomic<uint32_t> word{WAITED_OUT};
+  velk::Atomic<uint32_t> word{WAITED_OUT};
   std::atomic<bool> stop{false};
   std::atomic<bool> started{false};
   std::thread writer([&] {
     started.store(true);
     while (!stop.load(std::memory_order_relaxed))
-      word.store(WAITED_OUT, std::memory_order_relaxed);
+      word.store(WAITED_OUT, velk::atomic::Relaxed);
   });
   while (!started.load())
     std::this_thread::yield();

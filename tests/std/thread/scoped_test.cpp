@@ -118,18 +118,18 @@ TEST(Scope, BuilderSettingsApplyInAScope) {
 TEST(ScopeData, CountPastTheSignBitPanicsAndIsUndone) {
   velk::std::thread::scoped::ScopeData data(thread::current::current());
   constexpr velk::usize LIMIT = static_cast<velk::usize>(1) << 63;
-  data.num_running_threads.store(LIMIT);
+  data.num_running_threads.store(LIMIT, velk::atomic::SeqCst);
   EXPECT_EQ(
       velk_test::panic_message([&] { data.increment_num_running_threads(); }),
       "too many running threads in thread scope");
-  EXPECT_EQ(data.num_running_threads.load(), LIMIT);
+  EXPECT_EQ(data.num_running_threads.load(velk::atomic::SeqCst), LIMIT);
   // Below the limit the count moves, and a decrement records a panic.
-  data.num_running_threads.store(0);
+  data.num_running_threads.store(0, velk::atomic::SeqCst);
   data.increment_num_running_threads();
-  EXPECT_EQ(data.num_running_threads.load(), 1u);
+  EXPECT_EQ(data.num_running_threads.load(velk::atomic::SeqCst), 1u);
   data.decrement_num_running_threads(true);
-  EXPECT_EQ(data.num_running_threads.load(), 0u);
-  EXPECT_TRUE(data.a_thread_panicked.load());
+  EXPECT_EQ(data.num_running_threads.load(velk::atomic::SeqCst), 0u);
+  EXPECT_TRUE(data.a_thread_panicked.load(velk::atomic::SeqCst));
 }
 
 } // namespace

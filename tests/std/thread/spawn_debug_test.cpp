@@ -34,14 +34,18 @@ template <class T> std::string pretty(const T &value) {
 // thread records one and puts back what it found.
 class SpawnDebug : public testing::Test {
 protected:
-  void SetUp() override { saved = thread::main_thread::MAIN.load(); }
-  void TearDown() override { thread::main_thread::MAIN.store(saved); }
+  void SetUp() override {
+    saved = thread::main_thread::MAIN.load(velk::atomic::SeqCst);
+  }
+  void TearDown() override {
+    thread::main_thread::MAIN.store(saved, velk::atomic::SeqCst);
+  }
   std::uint64_t saved = 0;
 };
 
 TEST_F(SpawnDebug, MainThreadHandleShowsItsName) {
   constexpr std::uint64_t ID = 7002;
-  thread::main_thread::MAIN.store(ID);
+  thread::main_thread::MAIN.store(ID, velk::atomic::SeqCst);
   // No name of its own, and still "main", as name() reports it.
   EXPECT_EQ(debug(Thread::new_(ThreadId::from_u64_unchecked(ID), None)),
             "Thread { id: ThreadId(7002), name: Some(\"main\"), .. }");

@@ -366,11 +366,11 @@ TEST(Spawn, FailedStartReturnsTheErrorAndChangesNothing) {
     std::atomic<int> body_runs{0};
     {
       const native::detail::ThreadOps *saved =
-          native::detail::OPS.exchange(&REFUSING);
+          native::detail::OPS.exchange(&REFUSING, velk::atomic::SeqCst);
       auto failed = Builder().name(String::from("never")).spawn([&body_runs] {
         body_runs.fetch_add(1);
       });
-      native::detail::OPS.store(saved);
+      native::detail::OPS.store(saved, velk::atomic::SeqCst);
       ASSERT_TRUE(failed.is_err());
       EXPECT_EQ(failed.error_ref().raw_os_error(),
                 velk::Option<int>(velk::Some(EAGAIN)));

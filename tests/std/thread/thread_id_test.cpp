@@ -44,10 +44,11 @@ TEST(ThreadId, IssuesOneMoreThanTheLastIssued) {
     SCOPED_TRACE(c.counter);
     EXPECT_EXIT(
         {
-          velk::std::thread::detail::COUNTER.store(c.counter);
+          velk::std::thread::detail::COUNTER.store(c.counter,
+                                                   velk::atomic::SeqCst);
           ThreadId id = ThreadId::new_();
-          bool counter_moved =
-              velk::std::thread::detail::COUNTER.load() == c.expected;
+          bool counter_moved = velk::std::thread::detail::COUNTER.load(
+                                   velk::atomic::SeqCst) == c.expected;
           _exit(id.as_u64() == c.expected && counter_moved ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
@@ -57,7 +58,8 @@ TEST(ThreadId, IssuesOneMoreThanTheLastIssued) {
 TEST(ThreadId, ExhaustedCounterPanicsInsteadOfWrapping) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(velk_test::exit_on_panic([] {
-                velk::std::thread::detail::COUNTER.store(U64_MAX);
+                velk::std::thread::detail::COUNTER.store(U64_MAX,
+                                                         velk::atomic::SeqCst);
                 (void)ThreadId::new_();
               }),
               testing::ExitedWithCode(velk_test::PANIC_EXIT_CODE),

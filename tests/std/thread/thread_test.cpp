@@ -50,8 +50,12 @@ std::optional<std::string> cname_of(const Thread &t) {
 // thread unless a test does; each test puts back what it found.
 class ThreadName : public testing::Test {
 protected:
-  void SetUp() override { saved = main_thread::MAIN.load(); }
-  void TearDown() override { main_thread::MAIN.store(saved); }
+  void SetUp() override {
+    saved = main_thread::MAIN.load(velk::atomic::SeqCst);
+  }
+  void TearDown() override {
+    main_thread::MAIN.store(saved, velk::atomic::SeqCst);
+  }
   std::uint64_t saved = 0;
 };
 
@@ -76,7 +80,7 @@ constexpr NameCase NAME_CASES[] = {
 TEST_F(ThreadName, OwnNameElseMainElseNone) {
   for (const NameCase &c : NAME_CASES) {
     SCOPED_TRACE(c.what);
-    main_thread::MAIN.store(c.main);
+    main_thread::MAIN.store(c.main, velk::atomic::SeqCst);
     velk::Option<String> own;
     if (c.own != nullptr)
       own = Some(String::from(velk::Str(c.own)));
@@ -97,10 +101,10 @@ TEST_F(ThreadName, OwnNameElseMainElseNone) {
 // A handle made before start-up recorded the main thread reports "main"
 // once it has: the name is looked up, not stored.
 TEST_F(ThreadName, MainIsDecidedWhenAsked) {
-  main_thread::MAIN.store(0);
+  main_thread::MAIN.store(0, velk::atomic::SeqCst);
   Thread t = Thread::new_(id_of(ID), None);
   EXPECT_EQ(name_of(t), std::nullopt);
-  main_thread::MAIN.store(ID);
+  main_thread::MAIN.store(ID, velk::atomic::SeqCst);
   EXPECT_EQ(name_of(t), "main");
 }
 

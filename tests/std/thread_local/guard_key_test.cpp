@@ -1,6 +1,7 @@
 // Tests of the guard key: its creation and publication (with key operations
 // that hand out the keys a C library gives only rarely), the race between
 // two creating threads, and running out of keys for real.
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/thread_local/guard/key.h"
 
 #include <atomic>
@@ -60,9 +61,9 @@ TEST(GuardKey, CreatesAndPublishesOneKey) {
     SCOPED_TRACE(c.name);
     FakeKeys keys{c.script, 0, {}};
     fake = &keys;
-    std::atomic<std::size_t> slot{c.published_before};
+    velk::Atomic<std::size_t> slot{c.published_before};
     EXPECT_EQ(key::detail::create_key(slot, FAKE_OPS), c.expected_key);
-    EXPECT_EQ(slot.load(), c.expected_key);
+    EXPECT_EQ(slot.load(velk::atomic::SeqCst), c.expected_key);
     EXPECT_EQ(keys.deleted, c.expected_deleted);
     EXPECT_EQ(keys.next, c.script.size());
     fake = nullptr;
@@ -85,7 +86,7 @@ void create_from_script(const std::vector<long> &script) {
   FakeKeys keys;
   keys.script = script;
   fake = &keys;
-  std::atomic<std::size_t> slot{0};
+  velk::Atomic<std::size_t> slot{0};
   (void)key::detail::create_key(slot, FAKE_OPS);
 }
 
@@ -120,14 +121,14 @@ void racing_destroy(std::size_t k) {
 
 TEST(GuardKey, TwoCreatingThreadsLeaveOneKeyAndDeleteTheOther) {
   constexpr KeyOps ops = {&racing_create, &racing_destroy};
-  std::atomic<std::size_t> slot{0};
+  velk::Atomic<std::size_t> slot{0};
   std::size_t got[2] = {0, 0};
   std::thread a([&] { got[0] = key::detail::create_key(slot, ops); });
   std::thread b([&] { got[1] = key::detail::create_key(slot, ops); });
   a.join();
   b.join();
   EXPECT_EQ(got[0], got[1]);
-  EXPECT_EQ(slot.load(), got[0]);
+  EXPECT_EQ(slot.load(velk::atomic::SeqCst), got[0]);
   ASSERT_EQ(race_deleted.size(), 1u);
   EXPECT_NE(race_deleted[0], got[0]);
   EXPECT_TRUE(race_deleted[0] == 100 || race_deleted[0] == 101);
@@ -139,7 +140,8 @@ TEST(GuardKey, EnableWithoutAnyKeyLeftIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        if (key::detail::KEY.load() != key::detail::KEY_SENTVAL)
+        if (key::detail::KEY.load(velk::atomic::SeqCst) !=
+            key::detail::KEY_SENTVAL)
           _exit(3);
         pthread_key_t k;
         while (pthread_key_create(&k, nullptr) == 0) {
@@ -153,10 +155,10 @@ TEST(GuardKey, EnableWithoutAnyKeyLeftIsFatal) {
 
 TEST(GuardKey, EnablePublishesANonZeroKeyOnce) {
   key::enable();
-  std::size_t first = key::detail::KEY.load();
+  std::size_t first = key::detail::KEY.load(velk::atomic::SeqCst);
   EXPECT_NE(first, key::detail::KEY_SENTVAL);
   std::thread([] { key::enable(); }).join();
-  EXPECT_EQ(key::detail::KEY.load(), first);
+  EXPECT_EQ(key::detail::KEY.load(velk::atomic::SeqCst), first);
   EXPECT_EQ(pthread_getspecific(static_cast<pthread_key_t>(first)),
             reinterpret_cast<void *>(1));
 }

@@ -8,7 +8,7 @@ namespace velk::std::io::stdio {
 
 using thread::local::AccessError;
 
-constinit cxx::atomic<bool> OUTPUT_CAPTURE_USED{false};
+constinit Atomic<bool> OUTPUT_CAPTURE_USED{false};
 
 sync::MutexGuard<Vec<u8>> CaptureBuffer::lock() const {
   auto locked = bytes.lock();
@@ -28,9 +28,9 @@ LocalStream new_capture() { return LocalStream::make(); }
 
 core::result::Result<Option<LocalStream>, AccessError>
 try_set_output_capture(Option<LocalStream> sink) {
-  if (sink.is_none() && !OUTPUT_CAPTURE_USED.load(cxx::memory_order_relaxed))
+  if (sink.is_none() && !OUTPUT_CAPTURE_USED.load(atomic::Relaxed))
     return Ok(Option<LocalStream>());
-  OUTPUT_CAPTURE_USED.store(true, cxx::memory_order_relaxed);
+  OUTPUT_CAPTURE_USED.store(true, atomic::Relaxed);
   Option<LocalStream> *slot = sys::thread_local_::output_capture::slot();
   if (slot == nullptr)
     return Err(AccessError{}); // `sink` is dropped on the way out
@@ -50,7 +50,7 @@ Option<LocalStream> set_output_capture(Option<LocalStream> sink,
 
 // Takes the sink out of the slot for the duration of one write.
 static Option<LocalStream> take_capture() {
-  if (!OUTPUT_CAPTURE_USED.load(cxx::memory_order_relaxed))
+  if (!OUTPUT_CAPTURE_USED.load(atomic::Relaxed))
     return None;
   Option<LocalStream> *slot = sys::thread_local_::output_capture::slot();
   if (slot == nullptr)
@@ -99,7 +99,7 @@ static void render_arguments(const void *context, Vec<u8> &bytes) {
 }
 
 bool print_to_buffer_if_capture_used(const core::fmt::Arguments &args) {
-  if (!OUTPUT_CAPTURE_USED.load(cxx::memory_order_relaxed))
+  if (!OUTPUT_CAPTURE_USED.load(atomic::Relaxed))
     return false;
   return write_to_capture(&render_arguments, &args);
 }

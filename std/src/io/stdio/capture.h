@@ -15,13 +15,13 @@
 
 #include "alloc/src/sync/arc.h"
 #include "alloc/src/vec/vec.h"
-#include "core/src/cxx/atomic.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/sync/poison/mutex.h"
 #include "std/src/thread/local.h"
 
@@ -52,7 +52,7 @@ using LocalStream = Arc<CaptureBuffer>;
 
 // Set once the first capture is installed anywhere in the process, and
 // never cleared: until then printing skips the per-thread slot.
-extern constinit cxx::atomic<bool> OUTPUT_CAPTURE_USED;
+extern constinit Atomic<bool> OUTPUT_CAPTURE_USED;
 
 // Installs `sink` (or removes the capture, with None) on the calling thread
 // and returns the sink it replaces. With None in a process that never

@@ -13,10 +13,10 @@
 #pragma once
 
 #include "alloc/src/sync/arc.h"
-#include "core/src/cxx/atomic.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/thread/thread.h"
 
 namespace velk::std::sync::mpmc::context {
@@ -27,9 +27,9 @@ inline constexpr usize WAITING = 0;
 // The record every clone of a context shares.
 struct Inner {
   // WAITING until a thread selects an operation; then that operation.
-  mutable cxx::atomic<usize> select;
+  mutable Atomic<usize> select;
   // The message's address, published by the thread that selected.
-  mutable cxx::atomic<void *> packet;
+  mutable Atomic<void *> packet;
   // The waiting thread's handle.
   thread::Thread thread;
   // The waiting thread's channel id (waker::current_thread_id()).
@@ -60,24 +60,23 @@ public:
   // chosen already; that one is then the error.
   [[nodiscard]] Result<Unit, usize> try_select(usize select) const {
     usize expected = WAITING;
-    if (inner->select.compare_exchange_strong(expected, select,
-                                              cxx::memory_order_acq_rel,
-                                              cxx::memory_order_acquire))
+    if (inner->select.compare_exchange_strong(expected, select, atomic::AcqRel,
+                                              atomic::Acquire))
       return Ok();
     return Err(expected);
   }
   // The chosen operation, or WAITING.
   [[nodiscard]] usize selected() const {
-    return inner->select.load(cxx::memory_order_acquire);
+    return inner->select.load(atomic::Acquire);
   }
 
   // Publishes the message's address for the waiter.
   void store_packet(void *packet) const {
-    inner->packet.store(packet, cxx::memory_order_release);
+    inner->packet.store(packet, atomic::Release);
   }
   // The published message's address, or null before it is stored.
   [[nodiscard]] void *packet() const {
-    return inner->packet.load(cxx::memory_order_acquire);
+    return inner->packet.load(atomic::Acquire);
   }
 
   [[nodiscard]] usize thread_id() const { return inner->thread_id; }

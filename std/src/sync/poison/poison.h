@@ -13,7 +13,6 @@
 // nothing else changes, and `clear` lifts it.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/utility.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
@@ -21,6 +20,7 @@
 #include "core/src/option.h"
 #include "core/src/result.h"
 #include "core/src/str/str.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::sync::poison {
 
@@ -47,18 +47,16 @@ public:
   }
   void done_at(const Guard &guard, bool thread_panicking) {
     if (!guard.panicking && thread_panicking)
-      failed.store(true, cxx::memory_order_relaxed);
+      failed.store(true, atomic::Relaxed);
   }
 
   // Whether the flag is set.
-  [[nodiscard]] bool get() const {
-    return failed.load(cxx::memory_order_relaxed);
-  }
+  [[nodiscard]] bool get() const { return failed.load(atomic::Relaxed); }
   // Lifts the poisoning.
-  void clear() { failed.store(false, cxx::memory_order_relaxed); }
+  void clear() { failed.store(false, atomic::Relaxed); }
 
 private:
-  cxx::atomic<bool> failed{false};
+  Atomic<bool> failed{false};
 };
 
 static_assert(sizeof(Flag) == 1);

@@ -3,7 +3,7 @@
 
 #include <errno.h>
 
-#include "core/src/cxx/atomic.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::sys::fault_injection {
 
@@ -17,22 +17,20 @@ struct State {
 } // namespace
 
 // Threads with a plan armed: the fast path of check() reads only this.
-static constinit cxx::atomic<u32> ARMED_THREADS{0};
+static constinit Atomic<u32> ARMED_THREADS{0};
 static constinit thread_local State STATE{};
 
-bool detail::any_armed() {
-  return ARMED_THREADS.load(cxx::memory_order_relaxed) != 0;
-}
+bool detail::any_armed() { return ARMED_THREADS.load(atomic::Relaxed) != 0; }
 
 void arm(Plan plan) {
   if (!STATE.armed)
-    ARMED_THREADS.fetch_add(1, cxx::memory_order_relaxed);
+    ARMED_THREADS.fetch_add(1, atomic::Relaxed);
   STATE = State{plan, 0, true, false};
 }
 
 bool disarm() {
   if (STATE.armed)
-    ARMED_THREADS.fetch_sub(1, cxx::memory_order_relaxed);
+    ARMED_THREADS.fetch_sub(1, atomic::Relaxed);
   bool fired = STATE.fired;
   STATE = State{};
   return fired;
@@ -57,25 +55,25 @@ Verdict detail::check_slow(Call call, usize len) {
   return Verdict{errno_of(s.plan.fault), len, false};
 }
 
-static constinit cxx::atomic<int> REFUSED[MECHANISM_COUNT] = {};
-static constinit cxx::atomic<u64> CALLS[MECHANISM_COUNT] = {};
+static constinit Atomic<int> REFUSED[MECHANISM_COUNT] = {};
+static constinit Atomic<u64> CALLS[MECHANISM_COUNT] = {};
 
 void refuse(Mechanism m, int error) {
-  REFUSED[static_cast<usize>(m)].store(error, cxx::memory_order_relaxed);
+  REFUSED[static_cast<usize>(m)].store(error, atomic::Relaxed);
 }
 
 int refused(Mechanism m) {
-  CALLS[static_cast<usize>(m)].fetch_add(1, cxx::memory_order_relaxed);
-  return REFUSED[static_cast<usize>(m)].load(cxx::memory_order_relaxed);
+  CALLS[static_cast<usize>(m)].fetch_add(1, atomic::Relaxed);
+  return REFUSED[static_cast<usize>(m)].load(atomic::Relaxed);
 }
 
 u64 calls(Mechanism m) {
-  return CALLS[static_cast<usize>(m)].load(cxx::memory_order_relaxed);
+  return CALLS[static_cast<usize>(m)].load(atomic::Relaxed);
 }
 
 void reset_calls() {
-  for (cxx::atomic<u64> &c : CALLS)
-    c.store(0, cxx::memory_order_relaxed);
+  for (Atomic<u64> &c : CALLS)
+    c.store(0, atomic::Relaxed);
 }
 
 } // namespace velk::std::sys::fault_injection

@@ -2,11 +2,11 @@
 // whether one panicked, and which thread waits for them.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/thread/thread.h"
 
 namespace velk::std::thread::scoped {
@@ -14,8 +14,8 @@ namespace velk::std::thread::scoped {
 struct ScopeData {
   // The thread that opened the scope; it parks until the count is 0.
   Thread main_thread;
-  mutable cxx::atomic<usize> num_running_threads;
-  mutable cxx::atomic<bool> a_thread_panicked;
+  mutable Atomic<usize> num_running_threads;
+  mutable Atomic<bool> a_thread_panicked;
 
   explicit ScopeData(Thread opener)
       : main_thread(static_cast<Thread &&>(opener)), num_running_threads(0),

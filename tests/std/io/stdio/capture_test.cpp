@@ -49,7 +49,7 @@ TEST(OutputCaptureDeathTest, EmptySinkInAProcessThatNeverCapturedIsANoOp) {
   EXPECT_EXIT(
       {
         Sink previous = set_output_capture(velk::None);
-        const bool used = OUTPUT_CAPTURE_USED.load(std::memory_order_relaxed);
+        const bool used = OUTPUT_CAPTURE_USED.load(velk::atomic::Relaxed);
         const bool printed = capture_print<"x">();
         _exit(previous.is_none() && !used && !printed ? 0 : 1);
       },
@@ -61,7 +61,7 @@ TEST(OutputCapture, InstallReturnsThePreviousSinkAndCollectsPrints) {
   LocalStream first = new_capture();
   LocalStream second = new_capture();
   EXPECT_TRUE(set_output_capture(velk::Some(first.clone())).is_none());
-  EXPECT_TRUE(OUTPUT_CAPTURE_USED.load(std::memory_order_relaxed));
+  EXPECT_TRUE(OUTPUT_CAPTURE_USED.load(velk::atomic::Relaxed));
   EXPECT_TRUE((capture_print<"{} and {}\n">(1, "two")));
 
   Sink previous = set_output_capture(velk::Some(second.clone()));

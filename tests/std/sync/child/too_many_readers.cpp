@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/src/sync/atomic.h"
 #include "std/src/rt/lang_start.h"
 #include "std/src/rt/sigpipe.h"
 #include "std/src/sync/poison/rwlock.h"
@@ -19,8 +20,8 @@ static constinit velk::std::sync::RwLock<int> WRAPPED{0};
 
 // Taking 2^30 read locks one by one would take far too long; the state word
 // is the first member of both locks, so it is set directly instead.
-static std::atomic<uint32_t> &state_word(void *lock) {
-  return *static_cast<std::atomic<uint32_t> *>(lock);
+static velk::Atomic<uint32_t> &state_word(void *lock) {
+  return *static_cast<velk::Atomic<uint32_t> *>(lock);
 }
 
 using velk_test::note;
@@ -29,12 +30,12 @@ static velk::i32 read_beyond_the_limit(const void *context) {
   const char *lock = static_cast<const char *>(context);
   constexpr uint32_t ONE_BELOW_LIMIT = RawRwLock::MAX_READERS - 1;
   if (std::strcmp(lock, "raw") == 0) {
-    state_word(&RAW).store(ONE_BELOW_LIMIT);
+    state_word(&RAW).store(ONE_BELOW_LIMIT, velk::atomic::SeqCst);
     RAW.read(); // the last reader that fits
     note("at limit\n");
     RAW.read();
   } else if (std::strcmp(lock, "poison") == 0) {
-    state_word(&WRAPPED).store(ONE_BELOW_LIMIT);
+    state_word(&WRAPPED).store(ONE_BELOW_LIMIT, velk::atomic::SeqCst);
     auto last = WRAPPED.read().unwrap();
     note("at limit\n");
     auto one_more = WRAPPED.read();

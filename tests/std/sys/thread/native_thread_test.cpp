@@ -30,8 +30,8 @@ using native::Main;
 class FakeOps {
 public:
   explicit FakeOps(const native::detail::ThreadOps &ops)
-      : saved(native::detail::OPS.exchange(&ops)) {}
-  ~FakeOps() { native::detail::OPS.store(saved); }
+      : saved(native::detail::OPS.exchange(&ops, velk::atomic::SeqCst)) {}
+  ~FakeOps() { native::detail::OPS.store(saved, velk::atomic::SeqCst); }
 
 private:
   const native::detail::ThreadOps *saved;

@@ -6,21 +6,21 @@
 // programs whose entry point never passes them on.
 #include "std/src/sys/args/posix/args.h"
 
-#include "core/src/cxx/atomic.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::sys::args::posix {
 
-constinit cxx::atomic<isize> ARGC{0};
-constinit cxx::atomic<const char *const *> ARGV{nullptr};
+constinit Atomic<isize> ARGC{0};
+constinit Atomic<const char *const *> ARGV{nullptr};
 
 void init(isize argc, const char *const *argv) {
-  ARGC.store(argc, cxx::memory_order_relaxed);
-  ARGV.store(argv, cxx::memory_order_relaxed);
+  ARGC.store(argc, atomic::Relaxed);
+  ARGV.store(argv, atomic::Relaxed);
 }
 
-isize argc() { return ARGC.load(cxx::memory_order_relaxed); }
+isize argc() { return ARGC.load(atomic::Relaxed); }
 
-const char *const *argv() { return ARGV.load(cxx::memory_order_relaxed); }
+const char *const *argv() { return ARGV.load(atomic::Relaxed); }
 
 static void capture(int argc, char **argv, char ** /*envp*/) {
   init(static_cast<isize>(argc), argv);

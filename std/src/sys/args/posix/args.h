@@ -2,15 +2,15 @@
 // initialiser when the shared object is loaded and stored again by start-up.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::sys::args::posix {
 
 // The argument count and vector; 0 and null until stored. Written before any
 // other thread exists and only read afterwards, so relaxed accesses suffice.
-extern constinit cxx::atomic<isize> ARGC;
-extern constinit cxx::atomic<const char *const *> ARGV;
+extern constinit Atomic<isize> ARGC;
+extern constinit Atomic<const char *const *> ARGV;
 
 // Stores the command line, replacing what the load-time initialiser stored.
 void init(isize argc, const char *const *argv);

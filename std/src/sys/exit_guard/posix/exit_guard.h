@@ -1,8 +1,8 @@
 // The guard that lets exactly one thread terminate the process.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::sys::exit_guard::posix {
 
@@ -10,7 +10,7 @@ namespace velk::std::sys::exit_guard::posix {
 // nobody has. A thread's identity is the address of its errno cell: distinct
 // for every live thread and available without allocation or thread-local
 // set-up. Written once, never cleared.
-extern constinit cxx::atomic<usize> EXITING_THREAD_ID;
+extern constinit Atomic<usize> EXITING_THREAD_ID;
 
 // Returns only in the first thread that calls it. A second call from that same
 // thread (exit re-entered, for example from a handler the C library's exit

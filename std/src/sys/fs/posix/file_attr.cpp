@@ -10,21 +10,20 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "core/src/cxx/atomic.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/syscall/posix/stat.h"
 
 namespace velk::std::sys::fs::posix {
 
 namespace sc = sys::syscall::posix;
 
-static constinit cxx::atomic<u8> STATX_SAVED_STATE{0};
+static constinit Atomic<u8> STATX_SAVED_STATE{0};
 
 StatxState statx_saved_state() {
-  return static_cast<StatxState>(
-      STATX_SAVED_STATE.load(cxx::memory_order_relaxed));
+  return static_cast<StatxState>(STATX_SAVED_STATE.load(atomic::Relaxed));
 }
 static void save(StatxState s) {
-  STATX_SAVED_STATE.store(static_cast<u8>(s), cxx::memory_order_relaxed);
+  STATX_SAVED_STATE.store(static_cast<u8>(s), atomic::Relaxed);
 }
 void reset_statx_state_for_tests() { save(StatxState::Unknown); }
 

@@ -1,7 +1,7 @@
 // The futex system calls behind every blocking primitive.
 #include "std/src/sys/pal/posix/futex.h"
 
-#include "core/src/cxx/atomic.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/pal/posix/time.h"
 #include "std/src/sys/syscall/posix/futex.h"
 
@@ -62,34 +62,33 @@ static bool wake_on(const void *word, int count) {
 }
 
 static u32 load_unsigned(const void *word) {
-  return static_cast<const cxx::atomic<u32> *>(word)->load(
-      cxx::memory_order_relaxed);
+  return static_cast<const Atomic<u32> *>(word)->load(atomic::Relaxed);
 }
 
 static u32 load_signed(const void *word) {
-  return static_cast<u32>(static_cast<const cxx::atomic<i32> *>(word)->load(
-      cxx::memory_order_relaxed));
+  return static_cast<u32>(
+      static_cast<const Atomic<i32> *>(word)->load(atomic::Relaxed));
 }
 
-bool futex_wait(const cxx::atomic<u32> *futex, u32 expected,
+bool futex_wait(const Atomic<u32> *futex, u32 expected,
                 Option<Duration> timeout) {
   return wait_on(futex, load_unsigned, expected, timeout);
 }
 
-bool futex_wake(const cxx::atomic<u32> *futex) { return wake_on(futex, 1); }
+bool futex_wake(const Atomic<u32> *futex) { return wake_on(futex, 1); }
 
-void futex_wake_all(const cxx::atomic<u32> *futex) {
+void futex_wake_all(const Atomic<u32> *futex) {
   (void)wake_on(futex, WAKE_ALL_COUNT);
 }
 
-bool futex_wait(const cxx::atomic<i32> *futex, i32 expected,
+bool futex_wait(const Atomic<i32> *futex, i32 expected,
                 Option<Duration> timeout) {
   return wait_on(futex, load_signed, static_cast<u32>(expected), timeout);
 }
 
-bool futex_wake(const cxx::atomic<i32> *futex) { return wake_on(futex, 1); }
+bool futex_wake(const Atomic<i32> *futex) { return wake_on(futex, 1); }
 
-void futex_wake_all(const cxx::atomic<i32> *futex) {
+void futex_wake_all(const Atomic<i32> *futex) {
   (void)wake_on(futex, WAKE_ALL_COUNT);
 }
 

@@ -13,14 +13,14 @@ namespace velk::std::sys::pal::posix::kernel_copy {
 
 namespace sc = sys::syscall::posix;
 
-constinit cxx::atomic<u8> HAS_COPY_FILE_RANGE{NOT_PROBED};
-constinit cxx::atomic<bool> HAS_SENDFILE{true};
-constinit cxx::atomic<bool> HAS_SPLICE{true};
+constinit Atomic<u8> HAS_COPY_FILE_RANGE{NOT_PROBED};
+constinit Atomic<bool> HAS_SENDFILE{true};
+constinit Atomic<bool> HAS_SPLICE{true};
 
 void reset_probes_for_tests() {
-  HAS_COPY_FILE_RANGE.store(NOT_PROBED, cxx::memory_order_relaxed);
-  HAS_SENDFILE.store(true, cxx::memory_order_relaxed);
-  HAS_SPLICE.store(true, cxx::memory_order_relaxed);
+  HAS_COPY_FILE_RANGE.store(NOT_PROBED, atomic::Relaxed);
+  HAS_SENDFILE.store(true, atomic::Relaxed);
+  HAS_SPLICE.store(true, atomic::Relaxed);
 }
 
 // The error number of a failed call (the wrappers report nothing else).
@@ -37,7 +37,7 @@ u8 probe_copy_file_range_support() {
 }
 
 CopyResult copy_regular_files(RawFd reader, RawFd writer, u64 max_len) {
-  u8 state = HAS_COPY_FILE_RANGE.load(cxx::memory_order_relaxed);
+  u8 state = HAS_COPY_FILE_RANGE.load(atomic::Relaxed);
   if (state == UNAVAILABLE)
     return CopyResult::fallback(0);
   if (max_len == 0)
@@ -56,13 +56,13 @@ CopyResult copy_regular_files(RawFd reader, RawFd writer, u64 max_len) {
         // or only for these files. The probe tells which.
         if (state == NOT_PROBED)
           HAS_COPY_FILE_RANGE.store(probe_copy_file_range_support(),
-                                    cxx::memory_order_relaxed);
+                                    atomic::Relaxed);
         return CopyResult::fallback(0);
       }
       if (written == 0 && (e == EBADF || e == EXDEV || e == EINVAL)) {
         // The call exists; these descriptors just do not suit it.
         if (state == NOT_PROBED)
-          HAS_COPY_FILE_RANGE.store(AVAILABLE, cxx::memory_order_relaxed);
+          HAS_COPY_FILE_RANGE.store(AVAILABLE, atomic::Relaxed);
         return CopyResult::fallback(0);
       }
       if (e == EOVERFLOW)
@@ -70,7 +70,7 @@ CopyResult copy_regular_files(RawFd reader, RawFd writer, u64 max_len) {
       return CopyResult::error(static_cast<io::Error &&>(err), written);
     }
     if (state == NOT_PROBED) {
-      HAS_COPY_FILE_RANGE.store(AVAILABLE, cxx::memory_order_relaxed);
+      HAS_COPY_FILE_RANGE.store(AVAILABLE, atomic::Relaxed);
       state = AVAILABLE;
     }
     usize n = r.value_ref();
@@ -84,9 +84,8 @@ CopyResult copy_regular_files(RawFd reader, RawFd writer, u64 max_len) {
 
 CopyResult sendfile_splice(SpliceMode mode, RawFd reader, RawFd writer,
                            u64 len) {
-  cxx::atomic<bool> &flag =
-      mode == SpliceMode::Sendfile ? HAS_SENDFILE : HAS_SPLICE;
-  if (!flag.load(cxx::memory_order_relaxed))
+  Atomic<bool> &flag = mode == SpliceMode::Sendfile ? HAS_SENDFILE : HAS_SPLICE;
+  if (!flag.load(atomic::Relaxed))
     return CopyResult::fallback(0);
   if (len == 0)
     return CopyResult::ended(0);
@@ -101,7 +100,7 @@ CopyResult sendfile_splice(SpliceMode mode, RawFd reader, RawFd writer,
     if (r.is_err()) {
       int e = error_number(r.error_ref());
       if (e == ENOSYS || e == EPERM) {
-        flag.store(false, cxx::memory_order_relaxed);
+        flag.store(false, atomic::Relaxed);
         VELK_ASSERT_EQ(written, u64{0});
         return CopyResult::fallback(0);
       }

@@ -7,10 +7,10 @@
 //     ...                                       // r.written bytes on
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/io/error.h"
 #include "std/src/os/fd/owned.h"
 #include "std/src/sys/fs/posix/file_attr.h"
@@ -106,9 +106,9 @@ inline constexpr u8 AVAILABLE = 2;
 
 // Process-wide verdicts, relaxed bytes that only move forward (tests reset
 // them with reset_probes_for_tests).
-extern constinit cxx::atomic<u8> HAS_COPY_FILE_RANGE;
-extern constinit cxx::atomic<bool> HAS_SENDFILE;
-extern constinit cxx::atomic<bool> HAS_SPLICE;
+extern constinit Atomic<u8> HAS_COPY_FILE_RANGE;
+extern constinit Atomic<bool> HAS_SENDFILE;
+extern constinit Atomic<bool> HAS_SPLICE;
 void reset_probes_for_tests();
 
 // copy_file_range from the current offsets, at most `max_len` bytes, in

@@ -1,19 +1,19 @@
 // The SIGPIPE policy applied at start-up.
 #include "std/src/sys/pal/posix/sigpipe.h"
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
 #include "core/src/panicking.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/fatal/fatal.h"
 #include "std/src/sys/pal/posix/sigpipe_codes.h"
 #include "std/src/sys/pal/posix/sigpipe_disposition.h"
 
 namespace velk::std::sys::pal::posix {
 
-constinit cxx::atomic<bool> ON_BROKEN_PIPE_FLAG_USED{false};
+constinit Atomic<bool> ON_BROKEN_PIPE_FLAG_USED{false};
 
 bool on_broken_pipe_flag_used() {
-  return ON_BROKEN_PIPE_FLAG_USED.load(cxx::memory_order_relaxed);
+  return ON_BROKEN_PIPE_FLAG_USED.load(atomic::Relaxed);
 }
 
 void reset_sigpipe(u8 sigpipe) {
@@ -38,7 +38,7 @@ void reset_sigpipe(u8 sigpipe) {
   // The flag records the program's choice, so it is stored first, whether
   // or not setting the disposition then succeeds.
   if (explicit_policy)
-    ON_BROKEN_PIPE_FLAG_USED.store(true, cxx::memory_order_relaxed);
+    ON_BROKEN_PIPE_FLAG_USED.store(true, atomic::Relaxed);
   if (disposition.is_some() && !set_sigpipe_disposition(disposition.unwrap()))
     fatal::fatal_runtime_error(
         "assertion failed: signal(libc::SIGPIPE, handler) "

@@ -1,15 +1,15 @@
 // The SIGPIPE policy applied at start-up, and whether the program chose one.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::sys::pal::posix {
 
 // True when the program was built with an explicit SIGPIPE policy
 // (std::rt::sigpipe::INHERIT, SIG_IGN or SIG_DFL). Child-process set-up
 // resets SIGPIPE to the default in the child only while this is false.
-extern constinit cxx::atomic<bool> ON_BROKEN_PIPE_FLAG_USED;
+extern constinit Atomic<bool> ON_BROKEN_PIPE_FLAG_USED;
 
 [[nodiscard]] bool on_broken_pipe_flag_used();
 

@@ -11,11 +11,11 @@
 // notification reaches only threads that are already waiting.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 #include "core/src/time.h"
 #include "std/src/sys/sync/mutex/futex.h"
 
@@ -49,7 +49,7 @@ public:
   wait_optional_timeout(Mutex &mutex, Option<Duration> timeout);
 
 private:
-  cxx::atomic<u32> futex{0};
+  Atomic<u32> futex{0};
 };
 
 static_assert(sizeof(Condvar) == sizeof(u32));

@@ -1,7 +1,7 @@
 // The contended paths of the futex mutex.
 #include "std/src/sys/sync/mutex/futex.h"
 
-#include "core/src/cxx/atomic.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/pal/posix/futex.h"
 #include "std/src/sys/sync/spin/spin.h"
 
@@ -17,17 +17,16 @@ void Mutex::lock_contended() {
   spin::SpinEnd<u32> spun =
       spin::spin_while_watching(futex, is_locked_uncontended, false);
   u32 state = spun.value;
-  if (state == UNLOCKED &&
-      futex.compare_exchange_strong(state, LOCKED, cxx::memory_order_acquire,
-                                    cxx::memory_order_relaxed))
+  if (state == UNLOCKED && futex.compare_exchange_strong(
+                               state, LOCKED, atomic::Acquire, atomic::Relaxed))
     return;
   sleep_until_locked(state, spun.changed_hands);
 }
 
 void Mutex::lock_after_wait() {
   u32 state = UNLOCKED;
-  if (futex.compare_exchange_strong(state, LOCKED, cxx::memory_order_acquire,
-                                    cxx::memory_order_relaxed))
+  if (futex.compare_exchange_strong(state, LOCKED, atomic::Acquire,
+                                    atomic::Relaxed))
     return;
   sleep_until_locked(state, false);
 }
@@ -38,7 +37,7 @@ void Mutex::sleep_until_locked(u32 state, bool changed_hands) {
     // unlock wakes it. Taking the lock here leaves it CONTENDED even if no
     // one else waits: the price is one unnecessary wake call at unlock.
     if (state != CONTENDED &&
-        futex.exchange(CONTENDED, cxx::memory_order_acquire) == UNLOCKED)
+        futex.exchange(CONTENDED, atomic::Acquire) == UNLOCKED)
       return;
     (void)pal_futex::futex_wait(&futex, CONTENDED, None);
     // A lock that changed hands unseen before this thread slept is taken

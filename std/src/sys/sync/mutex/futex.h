@@ -11,10 +11,10 @@
 // hold it releases it for whoever holds it.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::sys::sync::condvar::futex {
 class Condvar;
@@ -38,31 +38,28 @@ public:
   // Takes the lock, sleeping until it is free.
   void lock() {
     u32 expected = UNLOCKED;
-    if (!futex.compare_exchange_strong(expected, LOCKED,
-                                       cxx::memory_order_acquire,
-                                       cxx::memory_order_relaxed))
+    if (!futex.compare_exchange_strong(expected, LOCKED, atomic::Acquire,
+                                       atomic::Relaxed))
       lock_contended();
   }
 
   // Takes the lock if it is free; true on success. Never sleeps.
   [[nodiscard]] bool try_lock() {
     u32 expected = UNLOCKED;
-    return futex.compare_exchange_strong(
-        expected, LOCKED, cxx::memory_order_acquire, cxx::memory_order_relaxed);
+    return futex.compare_exchange_strong(expected, LOCKED, atomic::Acquire,
+                                         atomic::Relaxed);
   }
 
   // Releases the lock, which the caller holds, waking one sleeper if any
   // thread may be asleep.
   void unlock() {
-    if (futex.exchange(UNLOCKED, cxx::memory_order_release) == CONTENDED)
+    if (futex.exchange(UNLOCKED, atomic::Release) == CONTENDED)
       wake();
   }
 
   // The lock word (UNLOCKED, LOCKED or CONTENDED), for tests and diagnostics;
   // it may change as soon as it has been read.
-  [[nodiscard]] u32 state() const {
-    return futex.load(cxx::memory_order_relaxed);
-  }
+  [[nodiscard]] u32 state() const { return futex.load(atomic::Relaxed); }
 
 private:
   VELK_EXPORT void lock_contended();
@@ -78,7 +75,7 @@ private:
   void sleep_until_locked(u32 state, bool changed_hands);
   VELK_EXPORT void wake();
 
-  cxx::atomic<u32> futex{UNLOCKED};
+  Atomic<u32> futex{UNLOCKED};
 };
 
 static_assert(sizeof(Mutex) == sizeof(u32));

@@ -2,9 +2,9 @@
 // and publishing its end.
 #include "std/src/sys/sync/once/futex.h"
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
 #include "core/src/panicking.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/pal/posix/futex.h"
 
 namespace velk::std::sys::sync::once::futex {
@@ -23,7 +23,7 @@ namespace {
 // initialiser wrote and clears QUEUED; whoever set QUEUED is then woken.
 class CompletionGuard {
 public:
-  explicit CompletionGuard(cxx::atomic<u32> *word)
+  explicit CompletionGuard(Atomic<u32> *word)
       : state_and_queued(word), set_state_on_drop_to(POISONED) {}
   CompletionGuard(const CompletionGuard &) = delete;
   CompletionGuard &operator=(const CompletionGuard &) = delete;
@@ -31,14 +31,13 @@ public:
   void set_state(u32 state) { set_state_on_drop_to = state; }
 
   ~CompletionGuard() {
-    u32 old = state_and_queued->exchange(set_state_on_drop_to,
-                                         cxx::memory_order_release);
+    u32 old = state_and_queued->exchange(set_state_on_drop_to, atomic::Release);
     if ((old & QUEUED) != 0)
       pal_futex::futex_wake_all(state_and_queued);
   }
 
 private:
-  cxx::atomic<u32> *state_and_queued;
+  Atomic<u32> *state_and_queued;
   u32 set_state_on_drop_to;
 };
 
@@ -47,21 +46,20 @@ private:
 // Marks the word as having a sleeper and sleeps while it stays `state`.
 // Returns the word as it is after waking, or the newer value that made the
 // compare-and-swap fail.
-static u32 sleep_on(cxx::atomic<u32> &word, u32 state) {
+static u32 sleep_on(Atomic<u32> &word, u32 state) {
   if ((state & QUEUED) == 0) {
-    if (!word.compare_exchange_weak(state, state | QUEUED,
-                                    cxx::memory_order_acquire,
-                                    cxx::memory_order_acquire))
+    if (!word.compare_exchange_weak(state, state | QUEUED, atomic::Acquire,
+                                    atomic::Acquire))
       return state;
     state |= QUEUED;
   }
   (void)pal_futex::futex_wait(&word, state, None);
-  return word.load(cxx::memory_order_acquire);
+  return word.load(atomic::Acquire);
 }
 
 void Once::call(bool ignore_poisoning, InitFn init, void *context,
                 const core::panic::Location &location) {
-  u32 state = state_and_queued.load(cxx::memory_order_acquire);
+  u32 state = state_and_queued.load(atomic::Acquire);
   for (;;) {
     switch (state & STATE_MASK) {
     case COMPLETE:
@@ -72,9 +70,8 @@ void Once::call(bool ignore_poisoning, InitFn init, void *context,
       [[fallthrough]];
     case INCOMPLETE: {
       u32 running = (state & QUEUED) | RUNNING;
-      if (!state_and_queued.compare_exchange_weak(state, running,
-                                                  cxx::memory_order_acquire,
-                                                  cxx::memory_order_acquire))
+      if (!state_and_queued.compare_exchange_weak(
+              state, running, atomic::Acquire, atomic::Acquire))
         continue;
       CompletionGuard guard(&state_and_queued);
       OnceState once_state((state & STATE_MASK) == POISONED, COMPLETE);
@@ -90,7 +87,7 @@ void Once::call(bool ignore_poisoning, InitFn init, void *context,
 }
 
 void Once::wait(bool ignore_poisoning, const core::panic::Location &location) {
-  u32 state = state_and_queued.load(cxx::memory_order_acquire);
+  u32 state = state_and_queued.load(atomic::Acquire);
   for (;;) {
     u32 current = state & STATE_MASK;
     if (current == COMPLETE)

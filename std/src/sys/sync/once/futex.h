@@ -9,11 +9,11 @@
 // The public front end is std::sync::Once (std/src/sync/once.h).
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/panic/location.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::sys::sync::once::futex {
 
@@ -65,7 +65,7 @@ public:
   // True once an initialiser has completed. An acquire load: everything the
   // initialiser wrote is visible to a caller that sees true.
   [[nodiscard]] bool is_completed() const {
-    return state_and_queued.load(cxx::memory_order_acquire) == COMPLETE;
+    return state_and_queued.load(atomic::Acquire) == COMPLETE;
   }
 
   // Runs `init(context, state)` unless the `Once` is complete; if another
@@ -87,11 +87,11 @@ public:
   // The whole word (state bits and QUEUED), for tests and diagnostics; it may
   // change as soon as it has been read.
   [[nodiscard]] u32 word() const {
-    return state_and_queued.load(cxx::memory_order_relaxed);
+    return state_and_queued.load(atomic::Relaxed);
   }
 
 private:
-  cxx::atomic<u32> state_and_queued;
+  Atomic<u32> state_and_queued;
 };
 
 static_assert(sizeof(Once) == sizeof(u32) && alignof(Once) == alignof(u32));

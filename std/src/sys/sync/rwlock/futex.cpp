@@ -1,8 +1,8 @@
 // The contended paths of the futex reader-writer lock.
 #include "std/src/sys/sync/rwlock/futex.h"
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/panicking.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/pal/posix/futex.h"
 #include "std/src/sys/sync/spin/spin.h"
 
@@ -34,9 +34,8 @@ void RwLock::read_contended() {
   for (;;) {
     if ((has_slept && is_read_lockable_after_wakeup(s)) ||
         is_read_lockable(s)) {
-      if (state.compare_exchange_weak(s, s + READ_LOCKED,
-                                      cxx::memory_order_acquire,
-                                      cxx::memory_order_relaxed))
+      if (state.compare_exchange_weak(s, s + READ_LOCKED, atomic::Acquire,
+                                      atomic::Relaxed))
         return;
       continue;
     }
@@ -45,9 +44,8 @@ void RwLock::read_contended() {
       core::panicking::panic("too many active read locks on RwLock");
 
     if (!has_readers_waiting(s) &&
-        !state.compare_exchange_weak(s, s | READERS_WAITING,
-                                     cxx::memory_order_relaxed,
-                                     cxx::memory_order_relaxed))
+        !state.compare_exchange_weak(s, s | READERS_WAITING, atomic::Relaxed,
+                                     atomic::Relaxed))
       continue;
 
     // The kernel compares the word again before sleeping, so an unlock that
@@ -66,17 +64,16 @@ void RwLock::write_contended() {
   u32 other_writers_waiting = 0;
   for (;;) {
     if (is_unlocked(s)) {
-      if (state.compare_exchange_weak(
-              s, s | WRITE_LOCKED | other_writers_waiting,
-              cxx::memory_order_acquire, cxx::memory_order_relaxed))
+      if (state.compare_exchange_weak(s,
+                                      s | WRITE_LOCKED | other_writers_waiting,
+                                      atomic::Acquire, atomic::Relaxed))
         return;
       continue;
     }
 
     if (!has_writers_waiting(s) &&
-        !state.compare_exchange_weak(s, s | WRITERS_WAITING,
-                                     cxx::memory_order_relaxed,
-                                     cxx::memory_order_relaxed))
+        !state.compare_exchange_weak(s, s | WRITERS_WAITING, atomic::Relaxed,
+                                     atomic::Relaxed))
       continue;
 
     other_writers_waiting = WRITERS_WAITING;
@@ -84,8 +81,8 @@ void RwLock::write_contended() {
     // Read the notification counter before re-checking the state: an unlock
     // that happens after this load bumps the counter, and the wait below
     // then returns at once instead of sleeping through it.
-    u32 seq = writer_notify.load(cxx::memory_order_acquire);
-    s = state.load(cxx::memory_order_relaxed);
+    u32 seq = writer_notify.load(atomic::Acquire);
+    s = state.load(atomic::Relaxed);
     if (is_unlocked(s) || !has_writers_waiting(s))
       continue;
 
@@ -95,7 +92,7 @@ void RwLock::write_contended() {
 }
 
 bool RwLock::wake_writer() {
-  writer_notify.fetch_add(1, cxx::memory_order_release);
+  writer_notify.fetch_add(1, atomic::Release);
   return pal_futex::futex_wake(&writer_notify);
 }
 
@@ -105,8 +102,7 @@ void RwLock::wake_writer_or_readers(u32 s) {
 
   // Writers only: hand over to one writer.
   if (s == WRITERS_WAITING) {
-    if (state.compare_exchange_strong(s, 0, cxx::memory_order_relaxed,
-                                      cxx::memory_order_relaxed)) {
+    if (state.compare_exchange_strong(s, 0, atomic::Relaxed, atomic::Relaxed)) {
       (void)wake_writer();
       return;
     }
@@ -116,9 +112,8 @@ void RwLock::wake_writer_or_readers(u32 s) {
   // actually asleep (the bit outlived the last one), fall through to the
   // readers so that they are not left sleeping.
   if (s == (READERS_WAITING | WRITERS_WAITING)) {
-    if (!state.compare_exchange_strong(s, READERS_WAITING,
-                                       cxx::memory_order_relaxed,
-                                       cxx::memory_order_relaxed))
+    if (!state.compare_exchange_strong(s, READERS_WAITING, atomic::Relaxed,
+                                       atomic::Relaxed))
       return;
     if (wake_writer())
       return;
@@ -126,8 +121,7 @@ void RwLock::wake_writer_or_readers(u32 s) {
   }
 
   if (s == READERS_WAITING) {
-    if (state.compare_exchange_strong(s, 0, cxx::memory_order_relaxed,
-                                      cxx::memory_order_relaxed))
+    if (state.compare_exchange_strong(s, 0, atomic::Relaxed, atomic::Relaxed))
       pal_futex::futex_wake_all(&state);
   }
 }

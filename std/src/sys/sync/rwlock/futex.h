@@ -11,10 +11,10 @@
 // behind a waiting writer.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::sys::sync::rwlock::futex {
 
@@ -38,21 +38,19 @@ public:
   // lock. Panics with "too many active read locks on RwLock" when
   // MAX_READERS readers already hold it.
   void read() {
-    u32 state_now = state.load(cxx::memory_order_relaxed);
+    u32 state_now = state.load(atomic::Relaxed);
     if (!is_read_lockable(state_now) ||
         !state.compare_exchange_weak(state_now, state_now + READ_LOCKED,
-                                     cxx::memory_order_acquire,
-                                     cxx::memory_order_relaxed))
+                                     atomic::Acquire, atomic::Relaxed))
       read_contended();
   }
 
   // Takes a shared lock if that needs no waiting; true on success.
   [[nodiscard]] bool try_read() {
-    u32 state_now = state.load(cxx::memory_order_relaxed);
+    u32 state_now = state.load(atomic::Relaxed);
     while (is_read_lockable(state_now)) {
       if (state.compare_exchange_weak(state_now, state_now + READ_LOCKED,
-                                      cxx::memory_order_acquire,
-                                      cxx::memory_order_relaxed))
+                                      atomic::Acquire, atomic::Relaxed))
         return true;
     }
     return false;
@@ -60,8 +58,7 @@ public:
 
   // Releases a shared lock the caller holds.
   void read_unlock() {
-    u32 after =
-        state.fetch_sub(READ_LOCKED, cxx::memory_order_release) - READ_LOCKED;
+    u32 after = state.fetch_sub(READ_LOCKED, atomic::Release) - READ_LOCKED;
     // Only the last reader out has anything to hand over, and only to a
     // waiting writer: readers queued behind that writer follow it.
     if ((after & ~READERS_WAITING) == WRITERS_WAITING)
@@ -71,19 +68,17 @@ public:
   // Takes the exclusive lock, sleeping until there is no other holder.
   void write() {
     u32 expected = 0;
-    if (!state.compare_exchange_strong(expected, WRITE_LOCKED,
-                                       cxx::memory_order_acquire,
-                                       cxx::memory_order_relaxed))
+    if (!state.compare_exchange_strong(expected, WRITE_LOCKED, atomic::Acquire,
+                                       atomic::Relaxed))
       write_contended();
   }
 
   // Takes the exclusive lock if it is free; true on success.
   [[nodiscard]] bool try_write() {
-    u32 state_now = state.load(cxx::memory_order_relaxed);
+    u32 state_now = state.load(atomic::Relaxed);
     while (is_unlocked(state_now)) {
       if (state.compare_exchange_weak(state_now, state_now | WRITE_LOCKED,
-                                      cxx::memory_order_acquire,
-                                      cxx::memory_order_relaxed))
+                                      atomic::Acquire, atomic::Relaxed))
         return true;
     }
     return false;
@@ -91,17 +86,14 @@ public:
 
   // Releases the exclusive lock the caller holds.
   void write_unlock() {
-    u32 after =
-        state.fetch_sub(WRITE_LOCKED, cxx::memory_order_release) - WRITE_LOCKED;
+    u32 after = state.fetch_sub(WRITE_LOCKED, atomic::Release) - WRITE_LOCKED;
     if (has_readers_waiting(after) || has_writers_waiting(after))
       wake_writer_or_readers(after);
   }
 
   // The `state` word, for tests and diagnostics; it may change as soon as it
   // has been read.
-  [[nodiscard]] u32 state_bits() const {
-    return state.load(cxx::memory_order_relaxed);
-  }
+  [[nodiscard]] u32 state_bits() const { return state.load(atomic::Relaxed); }
 
   [[nodiscard]] static constexpr bool is_unlocked(u32 s) {
     return (s & MASK) == 0;
@@ -137,10 +129,10 @@ private:
   [[nodiscard]] u32 spin_read();
   [[nodiscard]] u32 spin_write();
 
-  cxx::atomic<u32> state{0};
+  Atomic<u32> state{0};
   // Writers sleep here rather than on `state`, so that the frequent changes
   // of the reader count do not wake them.
-  cxx::atomic<u32> writer_notify{0};
+  Atomic<u32> writer_notify{0};
 };
 
 static_assert(sizeof(RwLock) == 2 * sizeof(u32));

@@ -2,10 +2,10 @@
 // holder releases within a few hundred cycles and costs little when not.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/architectures.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 #if VELK_TARGET_ARCH_IS_AARCH64
 #include "std/src/sys/sync/spin/aarch64/spin_hint.h"
@@ -37,14 +37,14 @@ namespace detail {
 template <class T, class Pred, class IsRemote>
 requires cxx::is_invocable_r_v<bool, Pred, T> &&
     cxx::is_invocable_r_v<bool, IsRemote, u64>
-[[nodiscard]] inline SpinEnd<T> spin_while_watching(const cxx::atomic<T> &word,
+[[nodiscard]] inline SpinEnd<T> spin_while_watching(const Atomic<T> &word,
                                                     Pred keep_spinning,
                                                     bool trust_first_reload,
                                                     IsRemote is_remote) {
   u32 rounds = 0;
   for (;;) {
     u64 start = reload_timer_start();
-    T value = word.load(cxx::memory_order_relaxed);
+    T value = word.load(atomic::Relaxed);
     u64 ticks = reload_timer_stop() - start;
     if (!keep_spinning(value) || rounds == SPIN_LIMIT)
       return {value, false};
@@ -61,8 +61,8 @@ requires cxx::is_invocable_r_v<bool, Pred, T> &&
 template <class T, class Pred, class IsRemote>
 requires cxx::is_invocable_r_v<bool, Pred, T> &&
     cxx::is_invocable_r_v<bool, IsRemote, u64>
-[[nodiscard]] inline T spin_while(const cxx::atomic<T> &word,
-                                  Pred keep_spinning, IsRemote is_remote) {
+[[nodiscard]] inline T spin_while(const Atomic<T> &word, Pred keep_spinning,
+                                  IsRemote is_remote) {
   return spin_while_watching(word, keep_spinning, false, is_remote).value;
 }
 
@@ -88,8 +88,7 @@ requires cxx::is_invocable_r_v<bool, Pred, T> &&
 // spin it cut short.
 template <class T, class Pred>
 requires cxx::is_invocable_r_v<bool, Pred, T>
-[[nodiscard]] inline T spin_while(const cxx::atomic<T> &word,
-                                  Pred keep_spinning) {
+[[nodiscard]] inline T spin_while(const Atomic<T> &word, Pred keep_spinning) {
   return detail::spin_while(word, keep_spinning,
                             [](u64 ticks) { return is_remote_reload(ticks); });
 }
@@ -108,7 +107,7 @@ requires cxx::is_invocable_r_v<bool, Pred, T>
 // passes false and waits the holder out in full again.
 template <class T, class Pred>
 requires cxx::is_invocable_r_v<bool, Pred, T>
-[[nodiscard]] inline SpinEnd<T> spin_while_watching(const cxx::atomic<T> &word,
+[[nodiscard]] inline SpinEnd<T> spin_while_watching(const Atomic<T> &word,
                                                     Pred keep_spinning,
                                                     bool trust_first_reload) {
   return detail::spin_while_watching(

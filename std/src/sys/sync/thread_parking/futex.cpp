@@ -1,8 +1,8 @@
 // Parking and unparking on the futex parker.
 #include "std/src/sys/sync/thread_parking/futex.h"
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/option.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/sys/pal/posix/futex.h"
 
 namespace velk::std::sys::sync::thread_parking::futex {
@@ -14,30 +14,29 @@ namespace pal_futex = sys::pal::posix::futex;
 // so the word is never below PARKED.
 
 void Parker::park() {
-  if (state.fetch_sub(1, cxx::memory_order_acquire) == NOTIFIED)
+  if (state.fetch_sub(1, atomic::Acquire) == NOTIFIED)
     return;
   for (;;) {
     (void)pal_futex::futex_wait(&state, PARKED, None);
     i32 expected = NOTIFIED;
-    if (state.compare_exchange_strong(expected, EMPTY,
-                                      cxx::memory_order_acquire,
-                                      cxx::memory_order_relaxed))
+    if (state.compare_exchange_strong(expected, EMPTY, atomic::Acquire,
+                                      atomic::Relaxed))
       return;
   }
 }
 
 void Parker::park_timeout(Duration timeout) {
-  if (state.fetch_sub(1, cxx::memory_order_acquire) == NOTIFIED)
+  if (state.fetch_sub(1, atomic::Acquire) == NOTIFIED)
     return;
   (void)pal_futex::futex_wait(&state, PARKED, Some(timeout));
   // Whether the token arrived, the time ran out or the wake-up was
   // spurious, the owner leaves the parked state; a token that came
   // meanwhile is consumed by this exchange.
-  state.exchange(EMPTY, cxx::memory_order_acquire);
+  state.exchange(EMPTY, atomic::Acquire);
 }
 
 void Parker::unpark() {
-  if (state.exchange(NOTIFIED, cxx::memory_order_release) == PARKED)
+  if (state.exchange(NOTIFIED, atomic::Release) == PARKED)
     (void)pal_futex::futex_wake(&state);
 }
 

@@ -10,9 +10,9 @@
 // the owning thread may park.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 #include "core/src/time.h"
 
 namespace velk::std::sys::sync::thread_parking::futex {
@@ -39,12 +39,10 @@ public:
   void unpark();
 
   // The state word (EMPTY, PARKED or NOTIFIED), for tests and diagnostics.
-  [[nodiscard]] i32 state_value() const {
-    return state.load(cxx::memory_order_relaxed);
-  }
+  [[nodiscard]] i32 state_value() const { return state.load(atomic::Relaxed); }
 
 private:
-  cxx::atomic<i32> state{EMPTY};
+  Atomic<i32> state{EMPTY};
 };
 
 static_assert(sizeof(Parker) == sizeof(i32));

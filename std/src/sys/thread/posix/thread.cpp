@@ -44,16 +44,16 @@ using MinstackFn = usize (*)(const pthread_attr_t *);
 } // namespace
 
 static constexpr usize NOT_LOOKED_UP = 1;
-static constinit cxx::atomic<usize> MINSTACK{NOT_LOOKED_UP};
+static constinit Atomic<usize> MINSTACK{NOT_LOOKED_UP};
 
 // Racing first lookups store the same address; release and acquire publish
 // the function along with the word.
 usize detail::minstack_fn() {
-  usize fn = MINSTACK.load(cxx::memory_order_acquire);
+  usize fn = MINSTACK.load(atomic::Acquire);
   if (VELK_LIKELY(fn != NOT_LOOKED_UP))
     return fn;
   fn = cxx::bit_cast<usize>(dlsym(RTLD_DEFAULT, "__pthread_get_minstack"));
-  MINSTACK.store(fn, cxx::memory_order_release);
+  MINSTACK.store(fn, atomic::Release);
   return fn;
 }
 
@@ -90,8 +90,7 @@ static int pthread_create_thread(usize *native, const void *attr,
 
 const detail::ThreadOps detail::PTHREAD_OPS = {&pthread_set_stack_size,
                                                &pthread_create_thread};
-constinit cxx::atomic<const detail::ThreadOps *> detail::OPS{
-    &detail::PTHREAD_OPS};
+constinit Atomic<const detail::ThreadOps *> detail::OPS{&detail::PTHREAD_OPS};
 
 // ---- Starting ----
 
@@ -156,7 +155,7 @@ static bool set_stack_size(const detail::ThreadOps &ops, pthread_attr_t *attr,
 }
 
 io::Result<Thread> Thread::new_(usize stack, Option<CStr> name, Main main) {
-  const detail::ThreadOps &ops = *detail::OPS.load(cxx::memory_order_acquire);
+  const detail::ThreadOps &ops = *detail::OPS.load(atomic::Acquire);
   Box<ThreadData> data = Box<ThreadData>::make(
       ThreadData{static_cast<Main &&>(main), copy_name(name)});
   pthread_attr_t attr;

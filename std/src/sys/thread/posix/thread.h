@@ -11,12 +11,12 @@
 #pragma once
 
 #include "alloc/src/boxed/fn_box.h"
-#include "core/src/cxx/atomic.h"
 #include "core/src/ffi/c_str.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/option.h"
 #include "core/src/primitive.h"
 #include "core/src/slice/slice.h"
+#include "core/src/sync/atomic.h"
 #include "std/src/io/error.h"
 
 namespace velk::std::sys::thread::posix {
@@ -89,7 +89,7 @@ struct ThreadOps {
 };
 
 // The operations in use; the C library's own unless a test swapped them.
-extern constinit cxx::atomic<const ThreadOps *> OPS;
+extern constinit Atomic<const ThreadOps *> OPS;
 extern const ThreadOps PTHREAD_OPS;
 
 // Resolves __pthread_get_minstack on first use: the cached word is 1

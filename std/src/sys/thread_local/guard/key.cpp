@@ -1,7 +1,7 @@
 // The guard key and the work it triggers at thread exit.
 #include "std/src/sys/thread_local/guard/key.h"
 
-#include "core/src/cxx/atomic.h"
+#include "core/src/sync/atomic.h"
 
 #include <pthread.h>
 
@@ -12,7 +12,7 @@
 namespace velk::std::sys::thread_local_::guard::key {
 
 namespace detail {
-constinit cxx::atomic<usize> KEY{KEY_SENTVAL};
+constinit Atomic<usize> KEY{KEY_SENTVAL};
 } // namespace detail
 
 static_assert(sizeof(pthread_key_t) <= sizeof(usize));
@@ -41,7 +41,7 @@ static usize create_or_die(const detail::KeyOps &ops) {
   return key;
 }
 
-usize detail::create_key(cxx::atomic<usize> &key, const KeyOps &ops) {
+usize detail::create_key(Atomic<usize> &key, const KeyOps &ops) {
   usize own = create_or_die(ops);
   if (own == KEY_SENTVAL) {
     // Keep the zero key until the second one exists, so that the second
@@ -54,8 +54,8 @@ usize detail::create_key(cxx::atomic<usize> &key, const KeyOps &ops) {
           "assertion failed: key as usize != KEY_SENTVAL");
   }
   usize published = KEY_SENTVAL;
-  if (key.compare_exchange_strong(published, own, cxx::memory_order_acq_rel,
-                                  cxx::memory_order_acquire))
+  if (key.compare_exchange_strong(published, own, atomic::AcqRel,
+                                  atomic::Acquire))
     return own;
   ops.destroy(own);
   return published;
@@ -66,7 +66,7 @@ usize detail::create_key(cxx::atomic<usize> &key, const KeyOps &ops) {
 static constexpr usize ENABLED = 1;
 
 void enable() {
-  usize key = detail::KEY.load(cxx::memory_order_acquire);
+  usize key = detail::KEY.load(atomic::Acquire);
   if (VELK_UNLIKELY(key == detail::KEY_SENTVAL))
     key = detail::create_key(detail::KEY, PTHREAD_KEYS);
   // The only failure is running out of memory for the thread's key values;
@@ -77,16 +77,14 @@ void enable() {
                                "of memory");
 }
 
-static constinit cxx::atomic<ExitHook> EXIT_HOOK{nullptr};
+static constinit Atomic<ExitHook> EXIT_HOOK{nullptr};
 
-void set_exit_hook(ExitHook hook) {
-  EXIT_HOOK.store(hook, cxx::memory_order_release);
-}
+void set_exit_hook(ExitHook hook) { EXIT_HOOK.store(hook, atomic::Release); }
 
 void run(void *) {
   destructors::list::run();
   // Last, so that the destructors above may still ask for the handle.
-  ExitHook hook = EXIT_HOOK.load(cxx::memory_order_acquire);
+  ExitHook hook = EXIT_HOOK.load(atomic::Acquire);
   if (hook != nullptr)
     hook();
 }

@@ -6,8 +6,8 @@
 // `run` when that thread exits.
 #pragma once
 
-#include "core/src/cxx/atomic.h"
 #include "core/src/primitive.h"
+#include "core/src/sync/atomic.h"
 
 namespace velk::std::sys::thread_local_::guard::key {
 
@@ -33,7 +33,7 @@ namespace detail {
 // The key, or KEY_SENTVAL before it has been created. Created at most once
 // per process and never deleted.
 inline constexpr usize KEY_SENTVAL = 0;
-extern constinit cxx::atomic<usize> KEY;
+extern constinit Atomic<usize> KEY;
 
 // The key operations `create_key` is built on, so that tests can hand it
 // keys the C library would give only in rare conditions.
@@ -47,7 +47,7 @@ struct KeyOps {
 // there is none yet. A new key that happens to be KEY_SENTVAL cannot be
 // stored, so it is swapped for a second one. A thread that loses the race
 // to publish deletes its own key and uses the winner's.
-usize create_key(cxx::atomic<usize> &key, const KeyOps &ops);
+usize create_key(Atomic<usize> &key, const KeyOps &ops);
 
 } // namespace detail
 
