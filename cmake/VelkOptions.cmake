@@ -16,6 +16,18 @@ else()
 endif()
 
 option(VELK_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
+option(VELK_SANITIZE_THREAD "Build with the thread sanitizer" OFF)
+if(VELK_SANITIZE AND VELK_SANITIZE_THREAD)
+  message(FATAL_ERROR "the thread sanitizer does not combine with the address sanitizer")
+endif()
+# Whether a sanitizer runtime comes with the executables: the symbol checks
+# and the shared object's link-time check of undefined symbols do not hold
+# there, and tests scale their loads down.
+if(VELK_SANITIZE OR VELK_SANITIZE_THREAD)
+  set(VELK_ANY_SANITIZER ON)
+else()
+  set(VELK_ANY_SANITIZER OFF)
+endif()
 option(VELK_HARDENED
   "Check the preconditions of the unchecked operations (the checked tier)" OFF)
 
@@ -62,12 +74,23 @@ if(VELK_SANITIZE)
   add_compile_options(${VELK_SANITIZER_FLAGS})
   add_link_options(${VELK_SANITIZER_FLAGS})
 endif()
+if(VELK_SANITIZE_THREAD)
+  set(VELK_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  add_compile_options(${VELK_SANITIZER_FLAGS})
+  add_link_options(${VELK_SANITIZER_FLAGS})
+  # GCC's flow analysis loses track of which member of an Option's union is
+  # live once the sanitizer's calls are woven in, and warns of reads the
+  # engaged flag rules out; the other builds keep the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
+endif()
 
 # Every undefined symbol of the shared object must be resolved at link time.
 # Sanitizer runtimes are loaded with the executable, so the check is dropped
 # there.
 set(VELK_LIB_LINK_OPTIONS)
-if(NOT VELK_SANITIZE)
+if(NOT VELK_ANY_SANITIZER)
   list(APPEND VELK_LIB_LINK_OPTIONS -Wl,-z,defs)
 endif()
 
