@@ -1,6 +1,7 @@
 # The two entry points of the README: `make demo` builds the library and runs
 # the demo; `make test` builds and runs every suite (x86_64, aarch64 under
-# qemu-user, sanitizers) and the bounded fuzz runs.
+# qemu-user, sanitizers, the thread sanitizer over the concurrency suites)
+# and the bounded fuzz runs.
 
 # The fuzz step's time: FUZZ_BUDGET seconds shared by all targets, at least
 # FUZZ_FLOOR seconds each.
@@ -9,7 +10,7 @@ FUZZ_FLOOR ?= 10
 export FUZZ_BUDGET FUZZ_FLOOR
 export QEMU_LD_PREFIX := /usr/aarch64-linux-gnu
 
-.PHONY: demo test test-native test-aarch64 test-asan fuzz exhaustive setup setup-qemu setup-demo install
+.PHONY: demo test test-native test-aarch64 test-asan test-tsan fuzz exhaustive setup setup-qemu setup-demo install
 
 setup:
 	@bash scripts/setup.sh
@@ -26,7 +27,7 @@ demo: setup-demo
 	./build/native/examples/velk_demo
 
 test: setup-qemu
-	@bash scripts/run_suites.sh native aarch64 asan fuzz
+	@bash scripts/run_suites.sh native aarch64 asan tsan fuzz
 
 test-native: setup
 	@bash scripts/run_suites.sh native
@@ -36,6 +37,9 @@ test-aarch64: setup-qemu
 
 test-asan: setup
 	@bash scripts/run_suites.sh asan
+
+test-tsan: setup
+	@bash scripts/run_suites.sh tsan
 
 fuzz: setup
 	@bash scripts/run_suites.sh fuzz

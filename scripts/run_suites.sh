@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures, builds and tests each named preset (native, aarch64, asan) and,
+# Configures, builds and tests each named preset (native, aarch64, asan, and
+# tsan, which builds and runs only the concurrency suites) and,
 # for "fuzz", builds the libFuzzer targets and runs them within one time
 # budget: FUZZ_BUDGET seconds in all (default 180), shared evenly by the
 # targets, each getting at least FUZZ_FLOOR seconds (default 10), so that a
