@@ -22,3 +22,14 @@
 #else
 #define VELK_HAVE_THREAD_SANITIZER 0
 #endif
+
+// Leaves a function out of the thread sanitizer's instrumentation. The
+// sanitizer gives every instrumented function an exception cleanup that
+// records its exit and then resumes the unwind; the library's own
+// _Unwind_Resume trampoline must not have one, or its cleanup would resume
+// into the trampoline again, without end.
+#if VELK_HAVE_THREAD_SANITIZER
+#define VELK_NO_SANITIZE_THREAD [[gnu::no_sanitize("thread")]]
+#else
+#define VELK_NO_SANITIZE_THREAD
+#endif

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include "core/src/macros/sanitizers.h"
 #include "core/src/str/str.h"
 #include "std/src/sys/fatal/fatal.h"
 #include "std/src/sys/unwind/posix/resume.h"
@@ -71,8 +72,14 @@ void detail::load() {
   __atomic_store_n(&LOADED, u8{1}, __ATOMIC_RELEASE);
 }
 
-void resume_from_landing_pad(void *exception) {
-  resume(static_cast<_Unwind_Exception *>(exception));
+// Uninstrumented, like the trampoline that calls it (see
+// VELK_NO_SANITIZE_THREAD), so it spells out entry() rather than call it:
+// an instrumented function is not inlined into an uninstrumented one.
+VELK_NO_SANITIZE_THREAD void resume_from_landing_pad(void *exception) {
+  if (__atomic_load_n(&detail::LOADED, __ATOMIC_ACQUIRE) == 0) [[unlikely]]
+    detail::load();
+  __atomic_load_n(&detail::ENTRY_POINTS.resume, __ATOMIC_RELAXED)(
+      static_cast<_Unwind_Exception *>(exception));
 }
 
 } // namespace velk::std::sys::unwind::posix

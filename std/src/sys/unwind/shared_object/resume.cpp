@@ -18,13 +18,16 @@
 // would take this definition for its own landing pads too.
 #include "std/src/sys/unwind/posix/resume.h"
 
+#include "core/src/macros/sanitizers.h"
+
 // Opaque here: the unwinder's header would declare the name visible.
 struct _Unwind_Exception;
 
 extern "C" [[gnu::visibility("hidden")]] void
 _Unwind_Resume(_Unwind_Exception *exception);
 
-extern "C" void _Unwind_Resume(_Unwind_Exception *exception) {
+extern "C" VELK_NO_SANITIZE_THREAD void
+_Unwind_Resume(_Unwind_Exception *exception) {
   // A tail call at -O1 and above: the unwinder then sees the landing pad's
   // frame as the one that resumes. Without it, this frame has no
   // language-specific data, so the unwinder passes it.
