@@ -1,10 +1,16 @@
 // The paths of a buffered writer that do not depend on its inner writer.
 #include "std/src/io/buffered/bufwriter.h"
 
+#include "core/src/slice/memchr.h"
+#include "std/src/io/buffered/linewritershim.h"
 #include "std/src/io/error/const_errors.h"
 #include "std/src/io/fmt_sink.h"
 
 namespace velk::std::io::buffered {
+
+using core::slice::memchr::memrchr;
+
+static constexpr u8 NEWLINE = '\n';
 
 namespace {
 // The progress of one flush: the bytes the inner writer took so far. Its
@@ -13,7 +19,8 @@ namespace {
 // caller that catches it) never writes them twice.
 class BufGuard {
 public:
-  explicit BufGuard(ByteVec &b) : buf(b) {}
+  // Drains the first `end_` bytes of `b`.
+  BufGuard(ByteVec &b, usize end_) : buf(b), end(end_) {}
   BufGuard(const BufGuard &) = delete;
   BufGuard &operator=(const BufGuard &) = delete;
   ~BufGuard() {
@@ -26,13 +33,14 @@ public:
   }
 
   [[nodiscard]] Slice<const u8> remaining() const {
-    return buf.as_slice().from(written);
+    return buf.as_slice().to(end).from(written);
   }
-  [[nodiscard]] bool done() const { return written >= buf.len(); }
+  [[nodiscard]] bool done() const { return written >= end; }
   void consume(usize n) { written += n; }
 
 private:
   ByteVec &buf;
+  usize end;
   usize written = 0;
 };
 } // namespace
@@ -42,6 +50,7 @@ core::fmt::Spare *RawBufWriter::settle_loan() {
   if (spare != nullptr) {
     buf.set_len(lent_len());
     loan = nullptr;
+    ++loans_settled;
   }
   return spare;
 }
@@ -85,7 +94,11 @@ usize RawBufWriter::write_to_buf(Slice<const u8> data) {
 
 Result<Unit> RawBufWriter::flush_buf(DynWrite inner) {
   LoanPause pause(*this);
-  BufGuard guard(buf);
+  return flush_buf_to(inner, buf.len());
+}
+
+Result<Unit> RawBufWriter::flush_buf_to(DynWrite inner, usize end) {
+  BufGuard guard(buf, end);
   while (!guard.done()) {
     Result<usize> r =
         call_inner([&] { return inner.write(guard.remaining()); });
@@ -139,19 +152,39 @@ Result<Unit> RawBufWriter::write_all_cold(DynWrite inner,
 // the room itself, and at its end lends it back to this one.
 class RawBufWriter::FmtSpare {
 public:
-  FmtSpare(RawBufWriter &writer, DynWrite inner_writer)
-      : w(writer), inner(inner_writer),
+  FmtSpare(RawBufWriter &writer, DynWrite inner_writer, bool line_rules_)
+      : w(writer), inner(inner_writer), line_rules(line_rules_),
         outer(writer.settle_loan()), spare{nullptr, 0,
                                            core::fmt::Write::from(*this)} {
     w.lend(spare);
+    start = w.lent_len();
+    settled_at_start = w.loans_settled;
   }
   FmtSpare(const FmtSpare &) = delete;
   FmtSpare &operator=(const FmtSpare &) = delete;
   ~FmtSpare() {
-    // Loans end in the order they began, so the one in force is this one.
-    (void)w.settle_loan();
+    end();
     if (outer != nullptr)
       w.lend(*outer);
+  }
+
+  // Takes the engine's bytes into the buffer and ends the loan; the loan
+  // this one is nested in, if any, is lent again by the destructor.
+  void end() {
+    if (ended)
+      return;
+    // Loans end in the order they began, so the one in force is this one.
+    (void)w.settle_loan();
+    ended = true;
+  }
+
+  // Where the bytes begin that no line rule has seen: those put in place
+  // since the loan began, unless another operation (a slow path, or a
+  // write nested in the formatting) took the loan back meanwhile; such an
+  // operation saw a buffer holding the engine's bytes mid-line, so the
+  // whole buffer is looked at again.
+  [[nodiscard]] usize fresh_from() const {
+    return w.loans_settled == settled_at_start ? start : 0;
   }
 
   [[nodiscard]] core::fmt::Write sink() {
@@ -159,7 +192,9 @@ public:
   }
 
   core::fmt::Result write_str(Str s) {
-    Result<Unit> r = w.write_all_cold(inner, s.as_bytes());
+    Result<Unit> r = line_rules
+                         ? LineWriterShim(w, inner).write_all(s.as_bytes())
+                         : w.write_all_cold(inner, s.as_bytes());
     if (r.is_ok())
       return Ok();
     error = Some(static_cast<Result<Unit> &&>(r).take_error());
@@ -171,16 +206,39 @@ public:
 private:
   RawBufWriter &w;
   DynWrite inner;
+  bool line_rules;
   // The loan of the formatted write this one is nested in, if any.
   core::fmt::Spare *outer;
   core::fmt::Spare spare;
+  // The buffered length when the loan began, and the writer's count of
+  // settled loans then.
+  usize start = 0;
+  u32 settled_at_start = 0;
+  bool ended = false;
 };
 
 Result<Unit>
 RawBufWriter::write_fmt_buffered(DynWrite inner,
                                  const core::fmt::Arguments &args) {
-  FmtSpare out(*this, inner);
+  FmtSpare out(*this, inner, false);
   return io::detail::fmt_outcome(core::fmt::write(out.sink(), args), out.error);
+}
+
+Result<Unit> RawBufWriter::write_fmt_lines(DynWrite inner,
+                                           const core::fmt::Arguments &args) {
+  FmtSpare out(*this, inner, true);
+  const core::fmt::Result formatted = core::fmt::write(out.sink(), args);
+  const usize fresh = out.fresh_from();
+  out.end();
+  if (out.error.is_none()) {
+    // The completed lines among the new bytes go out now, in one flush
+    // with what was buffered before them, as LineWriterShim::write_all
+    // sends them; the text after the last newline stays buffered.
+    Option<usize> newline = memrchr(NEWLINE, buf.as_slice().from(fresh));
+    if (newline.is_some())
+      VELK_TRY(flush_buf_to(inner, fresh + *newline + 1));
+  }
+  return io::detail::fmt_outcome(formatted, out.error);
 }
 
 static usize saturating_add(usize a, usize b) {

@@ -54,7 +54,7 @@ class RawBufWriter {
 public:
   RawBufWriter(RawBufWriter &&other) noexcept
       : buf(static_cast<ByteVec &&>(other.buf)), panicked(other.panicked),
-        loan(nullptr) {}
+        loan(nullptr), loans_settled(0) {}
   RawBufWriter(const RawBufWriter &) = delete;
   RawBufWriter &operator=(const RawBufWriter &) = delete;
 
@@ -131,7 +131,8 @@ public:
 
 protected:
   explicit RawBufWriter(usize capacity)
-      : buf(ByteVec::with_capacity(capacity)), panicked(false), loan(nullptr) {}
+      : buf(ByteVec::with_capacity(capacity)), panicked(false), loan(nullptr),
+        loans_settled(0) {}
   ~RawBufWriter() = default;
 
   // The room the fast paths append into: the spare capacity, or 0 while
@@ -167,6 +168,17 @@ private:
   // Ends the loan, if any, taking the engine's bytes into the length;
   // returns the room's record, to lend again.
   core::fmt::Spare *settle_loan();
+  // write_fmt_buffered for a line writer (LineWriterShim::write_fmt, which has
+  // flushed a buffer that ended a line): a text that does not fit in the
+  // lent room goes through LineWriterShim::write_all, and at the end the
+  // completed lines go out and the text after the last newline stays
+  // buffered. A write nested in the formatting takes the engine's bytes
+  // back first, so the bytes keep their order.
+  [[nodiscard]] Result<Unit> write_fmt_lines(DynWrite inner,
+                                             const core::fmt::Arguments &args);
+  // flush_buf for the first `end` bytes only (at most the buffered length;
+  // no loan in force): the rest moves to the front and stays buffered.
+  [[nodiscard]] Result<Unit> flush_buf_to(DynWrite inner, usize end);
   // Lends the spare capacity through `spare`.
   void lend(core::fmt::Spare &spare);
 
@@ -181,6 +193,9 @@ private:
   // and lends the room again when it ends, so that the bytes stay in call
   // order and the engine's position follows the buffer.
   core::fmt::Spare *loan;
+  // How many times a loan has been settled; a formatted write compares it
+  // to tell whether any operation ran between its in-place copies.
+  u32 loans_settled;
 };
 
 template <IsWrite W> class BufWriter;

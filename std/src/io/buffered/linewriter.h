@@ -9,6 +9,7 @@
 // dropping a LineWriter flushes it as dropping a BufWriter does.
 #pragma once
 
+#include "core/src/fmt/formatter.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
 #include "core/src/slice/slice.h"
@@ -53,6 +54,11 @@ public:
   }
   [[nodiscard]] bool is_write_vectored() const {
     return inner_buf.is_write_vectored();
+  }
+  // Formatted text into the buffer in place, then its completed lines out
+  // in one flush (LineWriterShim::write_fmt).
+  [[nodiscard]] Result<Unit> write_fmt(const core::fmt::Arguments &args) {
+    return shim().write_fmt(args);
   }
   [[nodiscard]] Result<Unit> flush() { return shim().flush(); }
   [[nodiscard]] Result<Unit> flush_buf() { return inner_buf.flush_buf(); }

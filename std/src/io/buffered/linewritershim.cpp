@@ -133,6 +133,11 @@ Result<usize> LineWriterShim::write_vectored(Slice<const IoSlice> bufs) {
   return Ok(flushed + buffered);
 }
 
+Result<Unit> LineWriterShim::write_fmt(const core::fmt::Arguments &args) {
+  VELK_TRY(flush_if_completed_line());
+  return buffer.write_fmt_lines(inner, args);
+}
+
 Result<Unit> LineWriterShim::flush() {
   VELK_TRY(buffer.flush_buf(inner));
   return inner.flush();

@@ -10,6 +10,7 @@
 // here.
 #pragma once
 
+#include "core/src/fmt/formatter.h"
 #include "core/src/macros/attributes.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
@@ -45,6 +46,16 @@ public:
   [[nodiscard]] bool is_write_vectored() const {
     return inner.is_write_vectored();
   }
+  // Formatted text with the line rules of write_all over the whole text:
+  // a buffer that ends a line is flushed first; the formatting engine then
+  // copies the text into the spare capacity, a text that does not fit
+  // going through write_all; at the end the completed lines go out in one
+  // flush and what follows the last newline stays buffered. The writer's
+  // error is returned; a formatting error without one panics with "a
+  // formatting trait implementation returned an error when the underlying
+  // stream did not".
+  [[nodiscard]] VELK_EXPORT Result<Unit>
+  write_fmt(const core::fmt::Arguments &args);
   // The buffered bytes, then the inner writer's own flush.
   [[nodiscard]] VELK_EXPORT Result<Unit> flush();
   // Flushes the buffer when its last byte ends a line.

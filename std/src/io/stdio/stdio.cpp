@@ -6,7 +6,6 @@
 #include "core/src/cxx/new.h"
 #include "core/src/fmt/builders.h"
 #include "core/src/str/str.h"
-#include "std/src/io/fmt_sink.h"
 #include "std/src/sync/once.h"
 
 namespace velk::std::io::stdio {
@@ -158,10 +157,18 @@ Result<Unit> StdoutLock::write_all_vectored(Slice<IoSlice> bufs) {
   return (*guard).borrow_mut()->write_all_vectored(bufs);
 }
 
-// Each piece a write_all of the lock, which borrows the stream for that
-// piece alone.
+// The borrow reaches the line writer and ends before the formatting runs:
+// the engine copies the text into the room the line writer lends it, and
+// a formatting function that writes to standard output borrows the stream
+// in turn, its write taking the engine's bytes back first so that the
+// bytes keep their order. The line rules apply once, to the whole text.
 Result<Unit> StdoutLock::write_fmt(const core::fmt::Arguments &args) {
-  return io::detail::write_fmt_by_pieces(*this, args);
+  StdoutStream *stream;
+  {
+    auto borrowed = (*guard).borrow_mut();
+    stream = &*borrowed;
+  }
+  return stream->write_fmt(args);
 }
 
 Result<usize> StderrLock::write(Slice<const u8> buf) {

@@ -208,15 +208,16 @@ private:
 // Standard output and standard error.
 
 // The held lock of standard output. Each operation borrows the stream for its
-// own duration; write_fmt is the protocol's, one write_all per piece, so a
-// formatting function that prints to the same stream borrows it between
-// pieces, not inside one.
+// own duration; write_fmt borrows it to reach the line writer and not while
+// the formatting runs, so a formatting function that prints to the same
+// stream borrows it in turn.
 class StdoutLock final : public Write<StdoutLock> {
 public:
-  // Formats `args` through write_all, piece by piece, without the
-  // type-erased hop of the protocol's adapter: the writer's error comes
-  // back; a formatting error without one panics with "a formatting trait
-  // implementation returned an error when the underlying stream did not".
+  // Formats `args` into the line buffer in place, then writes out the
+  // completed lines in one flush (LineWriterShim::write_fmt): the writer's
+  // error comes back; a formatting error without one panics with "a
+  // formatting trait implementation returned an error when the underlying
+  // stream did not".
   [[nodiscard]] VELK_EXPORT Result<Unit>
   write_fmt(const core::fmt::Arguments &args);
   [[nodiscard]] VELK_EXPORT Result<usize> write(Slice<const u8> buf);

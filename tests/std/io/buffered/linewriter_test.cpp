@@ -6,7 +6,26 @@
 #include "tests/std/io/render.h"
 #include "tests/support/io_script.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
+
+// Writes "<", runs `nested` (which writes into the stream being formatted
+// into), writes ">".
+struct WritesWhenFormatted {
+  std::function<void()> nested;
+};
+
+template <> struct velk::core::fmt::Display<WritesWhenFormatted> {
+  static velk::core::fmt::Result fmt(const WritesWhenFormatted &a,
+                                     velk::core::fmt::Formatter &f) {
+    velk::core::fmt::Result r = f.write_str("<");
+    if (r.is_err())
+      return r;
+    a.nested();
+    return f.write_str(">");
+  }
+};
 
 namespace {
 
@@ -268,6 +287,115 @@ TEST(LineWriter, VectoredWritesFollowTheLineRules) {
     EXPECT_EQ(log.writes, c.inner_writes);
     EXPECT_EQ(to_string(w.buffer()), c.buffered_after);
   }
+}
+
+// Formatted writes apply the line rules once, to the whole text: its
+// completed lines leave in one write with what was buffered before them.
+using FmtWriter = LineWriter<Writer>;
+
+struct FmtLineCase {
+  const char *what;
+  usize capacity;
+  std::vector<Event> inner;
+  // Written with write before the formatted write; what it sends is not
+  // part of the case.
+  std::string prefill;
+  std::function<io::Result<Unit>(FmtWriter &)> format;
+  std::vector<std::string> inner_writes;
+  std::string buffered_after;
+};
+
+const std::string LONG_LINES = "0123456789\nABCDEFGHIJ"; // longer than 8
+
+const FmtLineCase FMT_LINE_CASES[] = {
+    {"all the lines of the text go out in one write, the rest waits",
+     1024,
+     {},
+     "",
+     [](FmtWriter &w) { return io::write_fmt<"{}\n{}\nrest">(w, 1, 2); },
+     {"1\n2\n"},
+     "rest"},
+    {"the buffered prefix leaves together with the new lines",
+     1024,
+     {},
+     "ab",
+     [](FmtWriter &w) { return io::write_fmt<"c{}\nd">(w, 1); },
+     {"abc1\n"},
+     "d"},
+    {"a buffer ending in a newline is flushed before text without one",
+     1024,
+     {{.max = 3}},
+     "ab\ncd\n",
+     [](FmtWriter &w) { return io::write_fmt<"x{}">(w, 1); },
+     {"cd\n"},
+     "x1"},
+    {"a text longer than the buffer goes through write_all",
+     8,
+     {},
+     "",
+     [](FmtWriter &w) {
+       return io::write_fmt<"{}">(
+           w, velk::Str(LONG_LINES.data(), LONG_LINES.size()));
+     },
+     {"0123456789\n", "ABCDEFGHIJ"},
+     ""},
+    {"without a buffer every piece goes straight to the inner writer",
+     0,
+     {},
+     "",
+     [](FmtWriter &w) { return io::write_fmt<"a{}\n">(w, 1); },
+     {"a", "1", "\n"},
+     ""},
+    // The nested write empties the buffer, so the line the outer text
+    // completes afterwards lies below where the buffer stood before it.
+    {"a line completed after a nested write that flushed goes out",
+     1024,
+     {},
+     "pre",
+     [](FmtWriter &w) {
+       return io::write_fmt<"{}a\nb">(
+           w, WritesWhenFormatted{
+                  [&w] { EXPECT_TRUE(w.write_all(bytes_of("x\n")).is_ok()); }});
+     },
+     {"pre<x\n", ">a\n"},
+     "b"},
+    {"a nested write without a newline keeps the outer lines in order",
+     1024,
+     {},
+     "pre",
+     [](FmtWriter &w) {
+       return io::write_fmt<"a\n{}b">(
+           w, WritesWhenFormatted{
+                  [&w] { EXPECT_TRUE(w.write_all(bytes_of("x")).is_ok()); }});
+     },
+     {"prea\n"},
+     "<x>b"},
+};
+
+TEST(LineWriter, FormattedWritesApplyTheLineRulesToTheWholeText) {
+  for (const FmtLineCase &c : FMT_LINE_CASES) {
+    SCOPED_TRACE(c.what);
+    CallLog log;
+    FmtWriter w(c.capacity, Writer(log, c.inner));
+    if (!c.prefill.empty()) {
+      ASSERT_TRUE(w.write(bytes_of(c.prefill)).is_ok());
+      log = CallLog{};
+    }
+    ASSERT_TRUE(c.format(w).is_ok());
+    EXPECT_EQ(log.writes, c.inner_writes);
+    EXPECT_EQ(to_string(w.buffer()), c.buffered_after);
+  }
+}
+
+TEST(LineWriter, AFailedFlushOfAFormattedLineKeepsItBuffered) {
+  CallLog log;
+  FmtWriter w(16, Writer(log, {{.os_error = EIO}}));
+  auto r = io::write_fmt<"ab{}\n">(w, 1);
+  ASSERT_TRUE(r.is_err());
+  EXPECT_EQ(r.error_ref().raw_os_error(), io_test::os_code(EIO));
+  EXPECT_EQ(to_string(w.buffer()), "ab1\n");
+  ASSERT_TRUE(w.flush().is_ok());
+  EXPECT_EQ(log.all(), "ab1\n");
 }
 
 } // namespace
