@@ -4,12 +4,15 @@
 // wrapped in a BufWriter beside printf and fmt::print on a block-buffered
 // FILE; lines of padded fields through a BufWriter beside the same; and
 // 10^7 small writes into a BufWriter beside fwrite and fwrite_unlocked on a
-// FILE.
+// FILE; and reading 10^6 such lines from a file through
+// BufReader::read_line beside getline(3) on a FILE with a buffer of the
+// same size.
 // Every row also counts the write system calls of its thread ("writes",
 // per iteration), from /proc/thread-self/io.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -18,6 +21,8 @@
 #include <fmt/format.h>
 #endif
 
+#include "alloc/src/string.h"
+#include "std/src/io/buffered/bufreader.h"
 #include "std/src/io/buffered/bufwriter.h"
 #include "std/src/io/stdio/print.h"
 #include "std/src/io/stdio/stdio.h"
@@ -239,6 +244,64 @@ void BM_FwriteUnlockedSmallWrites(benchmark::State &state) {
   std::fclose(f);
 }
 BENCHMARK(BM_FwriteUnlockedSmallWrites)->Iterations(SMALL_WRITES);
+
+// A file of LINES lines "line {i} of 1000000: text\n" (28 to 35 bytes),
+// already unlinked, made on first use (by the reading rows' setup, so that
+// making it is not part of a row); each reading row reads it from the
+// start through a descriptor of its own.
+int lines_file() {
+  static const int fd = [] {
+    char path[] = "/tmp/stdio_bench_lines_XXXXXX";
+    const int made = mkstemp(path);
+    if (made < 0)
+      return -1;
+    unlink(path);
+    FILE *f = fdopen(dup(made), "w");
+    for (benchmark::IterationCount i = 1; i <= LINES; ++i)
+      std::fprintf(f, "line %lld of %d: %s\n", static_cast<long long>(i),
+                   1000000, "text");
+    std::fclose(f);
+    return made;
+  }();
+  return fd;
+}
+
+void make_lines_file(const benchmark::State &) { (void)lines_file(); }
+
+// A descriptor of the lines file open at its start.
+int lines_from_start() {
+  const int fd = dup(lines_file());
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+void BM_BufReaderReadLine(benchmark::State &state) {
+  io::BufReader<velk::std::sys::fd::posix::FileDesc> in(
+      velk::std::sys::fd::posix::FileDesc::from_raw_fd(lines_from_start()));
+  velk::alloc::string::String line;
+  for (auto _ : state) {
+    line.clear();
+    benchmark::DoNotOptimize(in.read_line(line));
+  }
+  if (line.is_empty())
+    state.SkipWithError("the file ended early");
+}
+BENCHMARK(BM_BufReaderReadLine)->Setup(make_lines_file)->Iterations(LINES);
+
+void BM_GetlineReadLine(benchmark::State &state) {
+  FILE *f = fdopen(lines_from_start(), "r");
+  std::setvbuf(f, nullptr, _IOFBF, io::DEFAULT_BUF_SIZE);
+  char *line = nullptr;
+  size_t cap = 0;
+  ssize_t n = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(n = getline(&line, &cap, f));
+  if (n <= 0)
+    state.SkipWithError("the file ended early");
+  std::free(line);
+  std::fclose(f);
+}
+BENCHMARK(BM_GetlineReadLine)->Setup(make_lines_file)->Iterations(LINES);
 
 } // namespace
 

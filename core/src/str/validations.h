@@ -49,6 +49,40 @@ namespace velk::core::str::validations {
   }
 }
 
+// Whether every byte of `bytes` is below 0x80, which makes them valid UTF-8:
+// the validator's ASCII test made for short texts such as lines, at any
+// alignment. It loads eight bytes at a time from the start and one last
+// word ending at the end, overlapping the one before it (four-byte loads
+// below eight bytes), and tests all of them at once; 31 bytes take four
+// loads. Longer texts are better served by run_utf8_validation, whose
+// blocks stop at the first byte that is not ASCII.
+[[nodiscard]] inline bool short_text_is_ascii(Slice<const u8> bytes) {
+  constexpr u64 HIGH_BITS = 0x8080'8080'8080'8080;
+  const u8 *p = bytes.as_ptr();
+  const usize n = bytes.len();
+  if (n >= 8) {
+    u64 last;
+    __builtin_memcpy(&last, p + n - 8, 8);
+    u64 acc = last;
+    for (usize i = 0; i + 8 < n; i += 8) {
+      u64 w;
+      __builtin_memcpy(&w, p + i, 8);
+      acc |= w;
+    }
+    return (acc & HIGH_BITS) == 0;
+  }
+  if (n >= 4) {
+    u32 first, last;
+    __builtin_memcpy(&first, p, 4);
+    __builtin_memcpy(&last, p + n - 4, 4);
+    return ((first | last) & 0x8080'8080u) == 0;
+  }
+  u32 acc = 0;
+  for (usize i = 0; i < n; ++i)
+    acc |= p[i];
+  return acc < 0x80;
+}
+
 [[nodiscard]] constexpr bool is_continuation_byte(u8 b) {
   return (b & 0xC0) == 0x80;
 }

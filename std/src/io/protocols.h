@@ -64,6 +64,7 @@
 #include "core/src/result.h"
 #include "core/src/slice/slice.h"
 #include "core/src/str/converts.h"
+#include "core/src/str/validations.h"
 #include "std/src/io/error.h"
 #include "std/src/io/io_slice.h"
 
@@ -640,6 +641,10 @@ namespace detail {
 // names no record.
 [[nodiscard]] VELK_EXPORT Error invalid_utf8();
 
+// The longest appended text append_to_string tests for ASCII before it
+// validates it.
+inline constexpr usize SHORT_APPEND = 128;
+
 // Puts a string's length back unless disarmed, also while unwinding.
 class LengthGuard {
 public:
@@ -664,8 +669,12 @@ template <class F> Result<usize> append_to_string(String &buf, F &&f) {
   usize old_len = bytes.len();
   detail::LengthGuard guard(bytes, old_len);
   Result<usize> ret = f(bytes);
+  // A short text (a line, most often) is tested for ASCII in a few word
+  // loads first; anything else goes through the full validator.
   Slice<const u8> appended = bytes.as_slice().from(old_len);
-  if (core::str::converts::from_utf8(appended).is_ok()) {
+  if ((appended.len() <= detail::SHORT_APPEND &&
+       core::str::validations::short_text_is_ascii(appended)) ||
+      core::str::converts::from_utf8(appended).is_ok()) {
     guard.disarm();
     return ret;
   }

@@ -137,6 +137,41 @@ TEST(Utf8Validation, ValidInputGivesTheSameBytesAsText) {
   EXPECT_EQ(velk::Str(m.value_ref()), r.value_ref());
 }
 
+// Every length up to 40 at every start offset within a word, with no high
+// byte and with one at each position in turn (the values of both ends of
+// the high range, and of a lead and a continuation byte).
+TEST(ShortTextIsAscii, FindsAHighByteAtEveryPositionAndAlignment) {
+  constexpr unsigned char HIGH[] = {0x80, 0xC3, 0xA9, 0xFF};
+  alignas(8) unsigned char storage[64];
+  for (size_t offset = 0; offset < 8; ++offset) {
+    for (size_t len = 0; len <= 40; ++len) {
+      unsigned char *text = storage + offset;
+      std::memset(storage, 0xFF, sizeof storage); // outside the text
+      std::memset(text, 'a', len);
+      SCOPED_TRACE("offset " + std::to_string(offset) + ", length " +
+                   std::to_string(len));
+      EXPECT_EQ(velk::core::str::validations::short_text_is_ascii(
+                    velk::Slice<const velk::u8>(text, len)),
+                true);
+      text[len == 0 ? 0 : len - 1] = 0x7F; // the largest ASCII byte
+      EXPECT_EQ(velk::core::str::validations::short_text_is_ascii(
+                    velk::Slice<const velk::u8>(text, len)),
+                true);
+      for (size_t at = 0; at < len; ++at) {
+        for (unsigned char high : HIGH) {
+          const unsigned char was = text[at];
+          text[at] = high;
+          EXPECT_EQ(velk::core::str::validations::short_text_is_ascii(
+                        velk::Slice<const velk::u8>(text, len)),
+                    false)
+              << "high byte at " << at;
+          text[at] = was;
+        }
+      }
+    }
+  }
+}
+
 TEST(Utf8Error, DisplaysLengthAndIndex) {
   velk::core::str::Utf8Error with_len{3, velk::Some(velk::u8{2})};
   velk::core::str::Utf8Error incomplete{7, velk::None};

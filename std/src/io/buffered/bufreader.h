@@ -17,8 +17,10 @@
 #include "alloc/src/string.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/io/borrowed_buf.h"
+#include "core/src/option.h"
 #include "core/src/primitive.h"
 #include "core/src/result.h"
+#include "core/src/slice/memchr.h"
 #include "core/src/slice/slice.h"
 #include "core/src/str/converts.h"
 #include "std/src/io/buffered/buffer.h"
@@ -121,6 +123,44 @@ public:
       return Ok();
     }
     return default_read_buf_exact(DynRead::from(*this), cursor);
+  }
+
+  // The bytes up to and including the first `delim`, or to the end of the
+  // stream, appended to `out`; returns their count. The protocols'
+  // read_until over this buffer, without a call through the type-erased
+  // reader per chunk: Interrupted is retried, any other error returned
+  // with the bytes appended so far kept.
+  [[nodiscard]] Result<usize> read_until(u8 delim, ByteVec &out) {
+    usize read = 0;
+    for (;;) {
+      Slice<const u8> avail = buf.buffer();
+      if (avail.is_empty()) {
+        Result<Slice<const u8>> filled = fill_buf();
+        if (filled.is_err()) {
+          if (filled.error_ref().is_interrupted())
+            continue;
+          return Err(
+              static_cast<Result<Slice<const u8>> &&>(filled).take_error());
+        }
+        avail = filled.value_ref();
+      }
+      const Option<usize> at = core::slice::memchr::memchr(delim, avail);
+      const usize used = at.is_some() ? at.unwrap_ref() + 1 : avail.len();
+      out.extend_from_slice(avail.to(used));
+      buf.consume(used);
+      read += used;
+      if (at.is_some() || used == 0)
+        return Ok(read);
+    }
+  }
+
+  // One line, its '\n' included, appended to `out`; returns its length (0
+  // at the end of the stream). The appended bytes are validated once, as a
+  // whole: when they are not UTF-8, `out` is left as it was and the error
+  // is "stream did not contain valid UTF-8" (the bytes stay consumed).
+  [[nodiscard]] Result<usize> read_line(String &out) {
+    return append_to_string(
+        out, [this](ByteVec &bytes) { return read_until(u8{'\n'}, bytes); });
   }
 
   // The buffered bytes first, then everything R has to its end.

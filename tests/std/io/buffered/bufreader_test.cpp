@@ -177,4 +177,98 @@ TEST(BufReader, ReadLineKeepsTheNewline) {
   EXPECT_EQ(to_string(s.as_mut_vec().as_slice()), "ab\ncdef\n");
 }
 
+// read_line of the buffered reader itself: each line is appended whole,
+// across refills of a small buffer, and validated once; a line that is not
+// UTF-8 leaves the string as it was, its bytes consumed, so the next call
+// reads the line after it. Lines up to 128 bytes take the short ASCII test
+// before the validator, longer ones only the validator.
+struct ReadLineCase {
+  const char *what;
+  usize capacity;
+  std::string input;
+  std::vector<Event> events;
+  // Each call's outcome: the text appended after "<", or "!utf8" for the
+  // UTF-8 error, or "!eio" for EIO (the string then holds what was kept).
+  std::vector<std::string> calls;
+};
+
+const std::string LONG_ASCII(200, 'x');
+
+const ReadLineCase READ_LINE_CASES[] = {
+    {"lines across refills",
+     4,
+     "ab\ncdefgh\ni",
+     {},
+     {"ab\n", "cdefgh\n", "i", ""}},
+    {"a line longer than the buffer",
+     8,
+     LONG_ASCII + "\nz",
+     {},
+     {LONG_ASCII + "\n", "z", ""}},
+    {"characters beyond ASCII",
+     4,
+     "h\xC3\xA9\n\xE2\x82\xAC\n",
+     {},
+     {"h\xC3\xA9\n", "\xE2\x82\xAC\n", ""}},
+    {"an invalid short line is skipped whole",
+     4,
+     "ok\nb\xFF\xFE"
+     "d\nnext\n",
+     {},
+     {"ok\n", "!utf8", "next\n", ""}},
+    {"a character cut by the end of the stream",
+     4,
+     "ab\xC3",
+     {},
+     {"!utf8", ""}},
+    {"an invalid byte at the end of a long line",
+     16,
+     LONG_ASCII + "\xFF\nz\n",
+     {},
+     {"!utf8", "z\n", ""}},
+    {"an invalid byte at the start of a long line",
+     16,
+     "\x80" + LONG_ASCII + "\nz\n",
+     {},
+     {"!utf8", "z\n", ""}},
+    {"an interrupted refill is retried",
+     4,
+     "abcdef\n",
+     {{.max = 3}, {.os_error = EINTR}},
+     {"abcdef\n", ""}},
+    {"an error mid-line keeps the valid bytes read so far",
+     4,
+     "abcdef\n",
+     {{.max = 3}, {.os_error = EIO}},
+     {"!eio abc", "def\n", ""}},
+};
+
+TEST(BufReader, ReadLineAppendsWholeLinesAndRollsBackInvalidOnes) {
+  for (const ReadLineCase &c : READ_LINE_CASES) {
+    SCOPED_TRACE(c.what);
+    BufReader<Reader> r(c.capacity, Reader(c.input, c.events));
+    for (const std::string &want : c.calls) {
+      velk::alloc::string::String s;
+      s.as_mut_vec().extend_from_slice(bytes_of("<"));
+      auto n = r.read_line(s);
+      const std::string got = to_string(s.as_mut_vec().as_slice());
+      if (want == "!utf8") {
+        ASSERT_TRUE(n.is_err());
+        EXPECT_EQ(n.error_ref().kind(), io::ErrorKind::InvalidData);
+        EXPECT_EQ(io_test::display(n.error_ref()),
+                  "stream did not contain valid UTF-8");
+        EXPECT_EQ(got, "<");
+      } else if (want.rfind("!eio ", 0) == 0) {
+        ASSERT_TRUE(n.is_err());
+        EXPECT_EQ(n.error_ref().raw_os_error(), io_test::os_code(EIO));
+        EXPECT_EQ(got, "<" + want.substr(5));
+      } else {
+        ASSERT_TRUE(n.is_ok());
+        EXPECT_EQ(n.value_ref(), want.size());
+        EXPECT_EQ(got, "<" + want);
+      }
+    }
+  }
+}
+
 } // namespace
