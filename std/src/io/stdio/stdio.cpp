@@ -6,7 +6,10 @@
 #include "core/src/cxx/new.h"
 #include "core/src/fmt/builders.h"
 #include "core/src/str/str.h"
+#include "std/src/rt/cleanup.h"
 #include "std/src/sync/once.h"
+#include "std/src/sys/pal/posix/exit.h"
+#include "std/src/thread/main_thread.h"
 
 namespace velk::std::io::stdio {
 
@@ -59,8 +62,23 @@ Stdin stdin() {
   return Stdin(&STDIN.get());
 }
 
+// The runtime's shutdown work (the exit flush among it), from the C
+// library's exit handlers.
+static void shutdown_at_exit(void * /*context*/) { rt::cleanup(); }
+
 Stdout stdout() {
-  (void)STDOUT.init([](void *at) { make_stdout(at, STDOUT_BUF_SIZE); });
+  (void)STDOUT.init([](void *at) {
+    make_stdout(at, STDOUT_BUF_SIZE);
+    // A program started through the runtime has its shutdown work run as
+    // `main` returns or std::process::exit leaves. One whose entry point
+    // is its own (a C++ `main`) would leave without it, losing what the
+    // line buffer holds; it gets the same work from the exit handlers. The
+    // work runs once, so a later call (from std::process::exit, or from
+    // the runtime after all, for a program that printed before its
+    // start-up) does nothing more.
+    if (thread::main_thread::get().is_none())
+      (void)sys::pal::posix::os::at_exit(shutdown_at_exit, nullptr);
+  });
   return Stdout(&STDOUT.get());
 }
 

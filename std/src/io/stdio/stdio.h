@@ -334,6 +334,10 @@ private:
 };
 
 // The handles; the first call of stdin() and stdout() creates the stream.
+// In a program not started through the runtime (a C++ `main` of its own),
+// creating standard output also registers the runtime's shutdown work with
+// the C library's exit handlers, so that what the line buffer holds at exit
+// is written out there.
 [[nodiscard]] VELK_EXPORT Stdin stdin();
 [[nodiscard]] VELK_EXPORT Stdout stdout();
 [[nodiscard]] VELK_EXPORT Stderr stderr();

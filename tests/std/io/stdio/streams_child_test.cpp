@@ -1,5 +1,6 @@
 // The standard streams seen from outside a program: closed descriptors,
-// a broken pipe, the exit flush (and the one case it skips), output
+// a broken pipe, the exit flush (and the one case it skips; and for a
+// program with a `main` of its own, the flush from the exit handlers), output
 // capture across threads, nested and reentrant printing, reading, and
 // terminal detection.
 #include "tests/support/child_process.h"
@@ -69,6 +70,34 @@ TEST(StandardStreams, ChildScenarios) {
   for (const StreamCase &c : STREAM_CASES) {
     SCOPED_TRACE(c.mode);
     velk_test::ChildResult r = run_streams(c.mode, c.input);
+    ASSERT_TRUE(r.exited()) << r.describe();
+    EXPECT_EQ(r.exit_code(), c.status);
+    EXPECT_EQ(r.stdout_text, c.out);
+    EXPECT_EQ(r.stderr_text, c.err);
+  }
+}
+
+// A program with a C++ `main` of its own gets the exit flush from the C
+// library's exit handlers, once, however it leaves; after it standard
+// output is unbuffered, so a later handler's print is written at once.
+const StreamCase PLAIN_MAIN_CASES[] = {
+    {"return", "", 0, "no newline", ""},
+    {"c-exit", "", 0, "no newline", ""},
+    {"process-exit", "", 4, "no newline", ""},
+    {"lines", "", 0, "line 1\nline 2\nand a tail", ""},
+    {"handler-first", "", 0, "buffered then the handler", ""},
+    {"handler-later", "", 0, "buffered then the handler", ""},
+    {"unused", "", 0, "", ""},
+};
+
+TEST(StandardStreams, APlainMainIsFlushedAtExit) {
+  for (const StreamCase &c : PLAIN_MAIN_CASES) {
+    SCOPED_TRACE(c.mode);
+    velk_test::ChildOptions options;
+    options.env = {std::string("VELK_TEST_MODE=") + c.mode};
+    options.timeout_seconds = 30;
+    velk_test::ChildResult r =
+        velk_test::run_child("std_io_stdio_plain_main", options);
     ASSERT_TRUE(r.exited()) << r.describe();
     EXPECT_EQ(r.exit_code(), c.status);
     EXPECT_EQ(r.stdout_text, c.out);

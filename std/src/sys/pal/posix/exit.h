@@ -1,4 +1,5 @@
-// Terminating the process through the C library's exit.
+// Terminating the process through the C library's exit, and work registered
+// to run then.
 #pragma once
 
 #include "core/src/primitive.h"
@@ -9,5 +10,12 @@ namespace velk::std::sys::pal::posix::os {
 // exit_guard::unique_thread_exit), then calls the C library's exit(code),
 // which runs the C-level exit handlers and ends the process.
 [[noreturn]] void exit(i32 code);
+
+// Registers `handler(context)` with the C library's exit handlers
+// (`__cxa_atexit` with this library's handle): it runs when the process
+// leaves through exit or a return from its `main`, before the handlers
+// registered earlier, or when this library is unloaded, if that comes
+// first. Returns false when the C library cannot take it (out of memory).
+[[nodiscard]] bool at_exit(void (*handler)(void *), void *context);
 
 } // namespace velk::std::sys::pal::posix::os
