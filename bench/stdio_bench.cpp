@@ -138,6 +138,18 @@ void BM_FmtPrintLineBuffered(benchmark::State &state) {
 BENCHMARK(BM_FmtPrintLineBuffered)->Iterations(LINES);
 #endif
 
+// The floor of the line-buffered rows: one write system call of a line of
+// the same length to /dev/null, nothing formatted.
+void BM_WriteLineSyscall(benchmark::State &state) {
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  WriteCounter count(state);
+  constexpr char LINE[] = "line 500000 of 1000000: text\n";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(write(null, LINE, sizeof LINE - 1));
+  close(null);
+}
+BENCHMARK(BM_WriteLineSyscall)->Iterations(LINES);
+
 void BM_LockedStdoutBufWriter(benchmark::State &state) {
   StdoutToDevNull redirect;
   WriteCounter count(state);
