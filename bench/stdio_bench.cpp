@@ -150,6 +150,18 @@ void BM_WriteLineSyscall(benchmark::State &state) {
 }
 BENCHMARK(BM_WriteLineSyscall)->Iterations(LINES);
 
+// What println pays for standard output's lock: taking and releasing it,
+// nothing written. A FILE of a process that never started a thread is not
+// locked by the C library at all.
+void BM_StdoutLockRelease(benchmark::State &state) {
+  WriteCounter count(state);
+  for (auto _ : state) {
+    io::stdio::StdoutLock lock = io::stdout().lock();
+    benchmark::DoNotOptimize(&lock);
+  }
+}
+BENCHMARK(BM_StdoutLockRelease)->Iterations(SMALL_WRITES);
+
 void BM_LockedStdoutBufWriter(benchmark::State &state) {
   StdoutToDevNull redirect;
   WriteCounter count(state);
@@ -291,6 +303,7 @@ void BM_BufReaderReadLine(benchmark::State &state) {
   io::BufReader<velk::std::sys::fd::posix::FileDesc> in(
       velk::std::sys::fd::posix::FileDesc::from_raw_fd(lines_from_start()));
   velk::alloc::string::String line;
+  WriteCounter count(state);
   for (auto _ : state) {
     line.clear();
     benchmark::DoNotOptimize(in.read_line(line));
@@ -306,8 +319,11 @@ void BM_GetlineReadLine(benchmark::State &state) {
   char *line = nullptr;
   size_t cap = 0;
   ssize_t n = 0;
-  for (auto _ : state)
-    benchmark::DoNotOptimize(n = getline(&line, &cap, f));
+  {
+    WriteCounter count(state);
+    for (auto _ : state)
+      benchmark::DoNotOptimize(n = getline(&line, &cap, f));
+  }
   if (n <= 0)
     state.SkipWithError("the file ended early");
   std::free(line);
