@@ -72,6 +72,7 @@ PROGRAMS = {
     "path_bench": Program(reps=7),
     "random_bench": Program(reps=9, min_time=0.2),
     "detect_bench": Program(reps=9, min_time=0.2),
+    "demangle_bench": Program(),
 }
 
 
@@ -716,6 +717,22 @@ table("detect", "detect_bench", [
 ], cols=[Col("per call")],
    pairs=[("BM_FeatureQuery", "BM_GetauxvalPerCall")])
 
+table("demangle", "demangle_bench", [
+    R("BM_demangle_legacy_plain", "legacy, plain", "legacy, plain"),
+    R("BM_demangle_legacy_alternate", "legacy, short form",
+      "legacy, short form"),
+    R("BM_demangle_v0_plain", "version 0, plain", "version 0, plain"),
+    R("BM_demangle_v0_alternate", "version 0, short form",
+      "version 0, short form"),
+    R("BM_cxa_demangle", "`__cxa_demangle`", "`__cxa_demangle`"),
+], cols=[Col("CPU time (5 names)"),
+         Col("output bytes per second", metric="rate")],
+   pairs=[(k, "BM_cxa_demangle") for k in (
+       "BM_demangle_legacy_plain", "BM_demangle_legacy_alternate",
+       "BM_demangle_v0_plain", "BM_demangle_v0_alternate")],
+   note="The rate column's ratio is per byte of output: the peer's rate "
+        "over the library's.")
+
 
 # ------------------------------------------------------------------ running
 
@@ -1055,6 +1072,10 @@ def main():
             print(f"{tab.name:28} {tab.program}")
         return
     if args.unlisted:
+        bench_dir = os.path.join(args.build, "bench")
+        for exe in sorted(os.listdir(bench_dir)):
+            if exe.endswith("_bench") and exe not in PROGRAMS:
+                print(f"{exe}: no table")
         for program in PROGRAMS:
             exe = os.path.join(args.build, "bench", program)
             listed = subprocess.run([exe, "--benchmark_list_tests"],
