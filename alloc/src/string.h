@@ -16,6 +16,7 @@
 #include "alloc/src/alloc/alloc_error.h"
 #include "alloc/src/vec/vec.h"
 #include "core/src/char/char.h"
+#include "core/src/cxx/compare.h"
 #include "core/src/cxx/utility.h"
 #include "core/src/fmt/formatter.h"
 #include "core/src/fmt/text.h"
@@ -179,6 +180,13 @@ public:
     return a.as_str() == b.as_str();
   }
   friend bool operator==(const String &a, Str b) { return a.as_str() == b; }
+  // Bytewise, then by length, as Str orders.
+  friend cxx::strong_ordering operator<=>(const String &a, const String &b) {
+    return a.as_str() <=> b.as_str();
+  }
+  friend cxx::strong_ordering operator<=>(const String &a, Str b) {
+    return a.as_str() <=> b;
+  }
 
 private:
   explicit String(vec::Vec<u8> &&bytes)

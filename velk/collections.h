@@ -1,0 +1,11 @@
+// The ordered collections: BTreeMap, an ordered map, and BTreeSet, an
+// ordered set, both B-trees.
+//
+//   #include "velk/collections.h"
+//
+//   velk::BTreeMap<velk::u64, velk::String> m;
+//   m.insert(2, velk::String::from("two"));
+#pragma once
+
+#include "alloc/src/collections/btree/map.h"
+#include "alloc/src/collections/btree/set.h"
