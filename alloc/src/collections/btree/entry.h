@@ -18,8 +18,9 @@ public:
   }
   Entry(const Entry &) = delete;
   Entry &operator=(const Entry &) = delete;
-  Entry(Entry &&o) : root(o.root), length(o.length), at(o.at),
-                     occupied(o.occupied), spent(o.spent) {
+  Entry(Entry &&o)
+      : root(o.root), length(o.length), at(o.at), occupied(o.occupied),
+        spent(o.spent) {
     if (!occupied && !spent) {
       core::marker::relocate_n(&o.held.value, 1, &held.value);
       o.spent = true;

@@ -101,14 +101,15 @@ public:
   // The place for `key`, for inspecting or inserting.
   Entry entry(K key) {
     Handle<K, V> at{nullptr, 0, 0};
-    bool found = root.node != nullptr &&
-                 search_tree(root.node, root.height, key, &at) ==
-                     SearchResult::Found;
+    bool found =
+        root.node != nullptr &&
+        search_tree(root.node, root.height, key, &at) == SearchResult::Found;
     return Entry(&root, &length, at, found, static_cast<K &&>(key));
   }
 
   template <class Q>
-  requires ComparableWith<Q, K> Option<const V &> get(const Q &q) const {
+  requires ComparableWith<Q, K> Option<const V &> get(const Q &q)
+  const {
     Handle<K, V> at;
     if (!find(q, &at))
       return None;
@@ -123,7 +124,8 @@ public:
   }
   template <class Q>
   requires ComparableWith<Q, K> Option<KeyValueRef<K, const V>>
-  get_key_value(const Q &q) const {
+  get_key_value(const Q &q)
+  const {
     Handle<K, V> at;
     if (!find(q, &at))
       return None;
@@ -138,14 +140,16 @@ public:
   }
 
   // Removes the pair with key `q`, returning its value.
-  template <class Q> requires ComparableWith<Q, K> Option<V> remove(const Q &q) {
+  template <class Q>
+  requires ComparableWith<Q, K> Option<V> remove(const Q &q) {
     Option<KeyValue<K, V>> kv = remove_entry(q);
     if (kv.is_none())
       return None;
     return Some(static_cast<V &&>(kv.as_ptr()->value));
   }
   template <class Q>
-  requires ComparableWith<Q, K> Option<KeyValue<K, V>> remove_entry(const Q &q) {
+  requires ComparableWith<Q, K> Option<KeyValue<K, V>>
+  remove_entry(const Q &q) {
     Handle<K, V> at;
     if (!find(q, &at))
       return None;
@@ -207,7 +211,8 @@ public:
   // The pairs with keys between two bounds. Panics if the start is above
   // the end, or both exclude the same key.
   template <class Q>
-  requires ComparableWith<Q, K> Iter range(Bound<Q> lo, Bound<Q> hi) const {
+  requires ComparableWith<Q, K> Iter range(Bound<Q> lo, Bound<Q> hi)
+  const {
     check_range(lo, hi);
     if (root.node == nullptr)
       return Iter();
@@ -270,8 +275,8 @@ private:
       *pos = gap;
     SlotGuard<K> gk(&k);
     SlotGuard<V> gv(&v);
-    return Some(KeyValue<K, V>{static_cast<K &&>(k.value),
-                               static_cast<V &&>(v.value)});
+    return Some(
+        KeyValue<K, V>{static_cast<K &&>(k.value), static_cast<V &&>(v.value)});
   }
 
   Root<K, V> root;

@@ -17,10 +17,10 @@
 #include "alloc/src/alloc/global.h"
 #include "alloc/src/alloc/layout.h"
 #include "core/src/cxx/new.h"
-#include "core/src/panicking.h"
 #include "core/src/cxx/type_traits.h"
 #include "core/src/macros/assert.h"
 #include "core/src/marker/relocate.h"
+#include "core/src/panicking.h"
 #include "core/src/primitive.h"
 
 namespace velk::alloc::collections::btree {
@@ -38,7 +38,8 @@ inline constexpr usize EDGE_IDX_RIGHT_OF_CENTER = B;
 // The element types a node can hold: relocated without a way to fail and
 // destroyed without one.
 template <class T>
-concept NodeElement = NothrowRelocatable<T> && cxx::is_nothrow_destructible_v<T>;
+concept NodeElement =
+    NothrowRelocatable<T> && cxx::is_nothrow_destructible_v<T>;
 
 // Storage for one T that is constructed and destroyed by hand.
 template <class T> union Slot {
@@ -146,7 +147,8 @@ void move_kvs(LeafNode<K, V> *src, usize from, LeafNode<K, V> *dst, usize to,
 template <class K, class V>
 void move_edges(LeafNode<K, V> *src, usize from, LeafNode<K, V> *dst, usize to,
                 usize count) {
-  __builtin_memmove(&as_internal(dst)->edges[to], &as_internal(src)->edges[from],
+  __builtin_memmove(&as_internal(dst)->edges[to],
+                    &as_internal(src)->edges[from],
                     count * sizeof(LeafNode<K, V> *));
 }
 

@@ -51,18 +51,21 @@ public:
     e.or_insert(SetValue{});
     return true;
   }
-  template <class Q> requires ComparableWith<Q, T>
+  template <class Q>
+  requires ComparableWith<Q, T>
   [[nodiscard]] bool contains(const Q &q) const { return map.contains_key(q); }
-  template <class Q> requires ComparableWith<Q, T> Option<const T &> get(const Q &q) const {
+  template <class Q>
+  requires ComparableWith<Q, T> Option<const T &> get(const Q &q)
+  const {
     auto kv = map.get_key_value(q);
     if (kv.is_none())
       return None;
     return SomeRef(kv.as_ptr()->key);
   }
   // Whether `q` was present.
-  template <class Q> requires ComparableWith<Q, T> bool remove(const Q &q) {
-    return map.remove(q).is_some();
-  }
+  template <class Q>
+  requires ComparableWith<Q, T>
+  bool remove(const Q &q) { return map.remove(q).is_some(); }
   Option<T> pop_first() { return key_of(map.pop_first()); }
   Option<T> pop_last() { return key_of(map.pop_last()); }
   Option<const T &> first() const {
@@ -78,8 +81,9 @@ public:
     return SomeRef(kv.as_ptr()->key);
   }
   Iter iter() const { return Iter(map.iter()); }
-  template <class Q> requires ComparableWith<Q, T>
-  Iter range(Bound<Q> lo, Bound<Q> hi) const { return Iter(map.range(lo, hi)); }
+  template <class Q>
+  requires ComparableWith<Q, T> Iter range(Bound<Q> lo, Bound<Q> hi)
+  const { return Iter(map.range(lo, hi)); }
   template <class F> void retain(F &&f) {
     map.retain([&f](const T &k, SetValue &) { return f(k); });
   }

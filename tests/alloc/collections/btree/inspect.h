@@ -13,7 +13,8 @@ struct Inspect {
   template <class K, class V> static Root<K, V> root(const BTreeMap<K, V> &m) {
     return m.root;
   }
-  template <class T> static const BTreeMap<T, SetValue> &map(const BTreeSet<T> &s) {
+  template <class T>
+  static const BTreeMap<T, SetValue> &map(const BTreeSet<T> &s) {
     return s.map;
   }
 
@@ -24,7 +25,8 @@ struct Inspect {
   static std::string check(const BTreeMap<K, V> &m, bool ordered = true) {
     Root<K, V> r = m.root;
     if (r.node == nullptr)
-      return m.length == 0 ? "" : "no root but length " + std::to_string(m.length);
+      return m.length == 0 ? ""
+                           : "no root but length " + std::to_string(m.length);
     if (r.node->parent != nullptr)
       return "root has a parent";
     Walk<K, V> w;

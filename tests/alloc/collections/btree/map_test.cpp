@@ -64,9 +64,9 @@ TEST(BTreeMapShape, SplitRuleForEveryInsertionEdge) {
     u64 key;
     u64 separator;
   };
-  const Case cases[] = {{5, 50},   {15, 50},  {25, 50},  {35, 50},
-                        {45, 50},  {55, 60},  {65, 60},  {75, 70},
-                        {85, 70},  {95, 70},  {105, 70}, {115, 70}};
+  const Case cases[] = {{5, 50},  {15, 50}, {25, 50},  {35, 50},
+                        {45, 50}, {55, 60}, {65, 60},  {75, 70},
+                        {85, 70}, {95, 70}, {105, 70}, {115, 70}};
   for (const Case &c : cases) {
     BTreeMap<u64, u64> m = ascending(10, 110, 10);
     ASSERT_TRUE(m.insert(c.key, 0).is_none());
@@ -125,7 +125,7 @@ TEST(BTreeMapRemove, MergesWhenTheSiblingFitsElseStealsOne) {
   BTreeMap<u64, u64> merge = ascending(1, 12);
   ASSERT_TRUE(merge.remove(u64{12}).is_some());
   auto r = Inspect::root(merge);
-  EXPECT_EQ(r.height, 0u);  // merged into one leaf; the root collapsed
+  EXPECT_EQ(r.height, 0u); // merged into one leaf; the root collapsed
   EXPECT_EQ(node_keys<u64>(r.node),
             (std::vector<u64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_EQ(Inspect::check(merge), "");
@@ -267,7 +267,8 @@ TYPED_TEST(BTreeMapModel, RandomOperationsMatchStdMap) {
         break;
       u64 mod = 2 + rng() % 5;
       m.retain([mod](const K &, u64 &val) { return val % mod != 0; });
-      std::erase_if(model, [mod](const auto &p) { return p.second % mod == 0; });
+      std::erase_if(model,
+                    [mod](const auto &p) { return p.second % mod == 0; });
       break;
     }
     case 8: {
@@ -316,13 +317,14 @@ TEST(BTreeMapRange, BoundsAgainstStdMap) {
     int lo_kind, hi_kind;
     u64 lo, hi;
   };
-  const Case cases[] = {{0, 0, 10, 20}, {1, 1, 10, 20}, {0, 1, 11, 19},
-                        {2, 0, 0, 7},   {0, 2, 395, 0}, {2, 2, 0, 0},
+  const Case cases[] = {{0, 0, 10, 20},   {1, 1, 10, 20}, {0, 1, 11, 19},
+                        {2, 0, 0, 7},     {0, 2, 395, 0}, {2, 2, 0, 0},
                         {0, 0, 500, 600}, {0, 0, 13, 13}, {1, 0, 12, 12}};
   for (const Case &c : cases) {
     auto mk = [](int kind, const u64 &k) {
-      return kind == 0 ? B::included(k) : kind == 1 ? B::excluded(k)
-                                                     : B::unbounded();
+      return kind == 0   ? B::included(k)
+             : kind == 1 ? B::excluded(k)
+                         : B::unbounded();
     };
     std::vector<u64> want;
     for (const auto &[k, v] : model) {
@@ -366,8 +368,10 @@ template <class K> void overaligned_round(K (*make)(u64)) {
 TEST(BTreeMapLayout, OverAlignedKeysAndValuesSitOnAlignedAddresses) {
   static_assert(alignof(Wide) == 32);
   overaligned_round<Wide>([](u64 i) { return Wide{i}; });
-  overaligned_round<__int128>([](u64 i) { return static_cast<__int128>(i) << 70; });
-  overaligned_round<long double>([](u64 i) { return static_cast<long double>(i); });
+  overaligned_round<__int128>(
+      [](u64 i) { return static_cast<__int128>(i) << 70; });
+  overaligned_round<long double>(
+      [](u64 i) { return static_cast<long double>(i); });
 }
 
 TEST(BTreeMapDebug, EntriesInKeyOrder) {
@@ -382,7 +386,10 @@ TEST(BTreeMapDebug, EntriesInKeyOrder) {
 TEST(BTreeMapLookup, StrProbesIntoStringKeys) {
   BTreeMap<velk::String, u64> m;
   for (u64 i = 0; i < 100; ++i)
-    ASSERT_TRUE(m.insert(velk::String::from(velk::Str(make_key<std::string>(i).c_str())), i).is_none());
+    ASSERT_TRUE(
+        m.insert(
+             velk::String::from(velk::Str(make_key<std::string>(i).c_str())), i)
+            .is_none());
   const std::string k42 = make_key<std::string>(42);
   auto got = m.get(velk::Str(k42.c_str()));
   ASSERT_TRUE(got.is_some());

@@ -33,9 +33,7 @@ struct Key {
     throwing::tick(throwing::COMPARE);
     return a.e.get() <=> b.e.get();
   }
-  friend bool operator==(const Key &a, const Key &b) {
-    return (a <=> b) == 0;
-  }
+  friend bool operator==(const Key &a, const Key &b) { return (a <=> b) == 0; }
 };
 static_assert(!velk::TriviallyRelocatable<Key>);
 
@@ -230,8 +228,9 @@ TEST(BTreeMapElementSafety, InconsistentOrderNeverBreaksTheTree) {
         static_cast<void>(m.pop_first());
       if (i % 500 == 0) {
         Chaos lo(0), hi(1);
-        auto it = m.range(velk::alloc::collections::btree::Bound<Chaos>::unbounded(),
-                          velk::alloc::collections::btree::Bound<Chaos>::included(hi));
+        auto it = m.range(
+            velk::alloc::collections::btree::Bound<Chaos>::unbounded(),
+            velk::alloc::collections::btree::Bound<Chaos>::included(hi));
         while (it.next().is_some()) {
         }
       }
