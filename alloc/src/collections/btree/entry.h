@@ -10,10 +10,9 @@ namespace velk::alloc::collections::btree {
 
 template <class K, class V> class Entry {
 public:
-  Entry(Root<K, V> *root, usize *length, Handle<K, V> at, bool occupied,
-        K &&key)
-      : root(root), length(length), at(at), occupied(occupied) {
-    if (!occupied)
+  Entry(Root<K, V> *tree, usize *count, Handle<K, V> place, bool found, K &&key)
+      : root(tree), length(count), at(place), occupied(found) {
+    if (!found)
       ::new (static_cast<void *>(&held.value)) K(static_cast<K &&>(key));
   }
   Entry(const Entry &) = delete;

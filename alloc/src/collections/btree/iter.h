@@ -29,8 +29,8 @@ public:
   using Item = KeyValueRef<K, Val>;
 
   Iter() : empty(true) {}
-  Iter(Handle<K, V> front, Handle<K, V> back)
-      : front(front), back(back), empty(front == back) {}
+  Iter(Handle<K, V> first, Handle<K, V> last)
+      : front(first), back(last), empty(first == last) {}
 
   Option<Item> next() {
     Handle<K, V> kv;
@@ -56,7 +56,7 @@ public:
   // C++ iteration: `for (auto [k, v] : map.iter())`.
   class Cursor {
   public:
-    explicit Cursor(Iter *it) : it(it) { advance(); }
+    explicit Cursor(Iter *iter) : it(iter) { advance(); }
     Item operator*() const { return *cur; }
     Cursor &operator++() {
       advance();
@@ -82,7 +82,7 @@ private:
 // once it is passed; dropping it drops the pairs not yet yielded.
 template <class K, class V> class IntoIter {
 public:
-  IntoIter(Root<K, V> root, usize length) : length(length) {
+  IntoIter(Root<K, V> root, usize count) : length(count) {
     if (root.node != nullptr)
       front = first_leaf_edge(root.node, root.height);
     else

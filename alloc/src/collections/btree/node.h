@@ -52,7 +52,7 @@ template <class T> union Slot {
 // or bound for a node across a step that may unwind.
 template <class T> class SlotGuard {
 public:
-  explicit SlotGuard(Slot<T> *slot) : slot(slot) {}
+  explicit SlotGuard(Slot<T> *held) : slot(held) {}
   SlotGuard(const SlotGuard &) = delete;
   SlotGuard &operator=(const SlotGuard &) = delete;
   ~SlotGuard() {

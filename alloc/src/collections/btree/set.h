@@ -19,7 +19,7 @@ public:
   // Yields the elements in order.
   class Iter {
   public:
-    explicit Iter(typename Map::Iter it) : it(it) {}
+    explicit Iter(typename Map::Iter inner) : it(inner) {}
     Option<const T &> next() {
       auto kv = it.next();
       if (kv.is_none())
