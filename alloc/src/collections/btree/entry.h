@@ -72,12 +72,12 @@ private:
     Slot<V> v;
     ::new (static_cast<void *>(&v.value)) V(static_cast<V &&>(value));
     SlotGuard<V> guard(&v);
-    V *placed = insert_recursing(root, at, &held, &v);
+    at = insert_recursing(root, at, &held, &v);
     guard.release();
     spent = true;
     ++*length;
     occupied = true;
-    return *placed;
+    return *at.node->val_at(at.idx);
   }
 
   Root<K, V> *root;

@@ -74,11 +74,13 @@ void split(LeafNode<K, V> *node, usize height, usize middle,
 }
 
 // Inserts the pair in `k`, `v` at leaf edge `at` of `root`, splitting as
-// needed; returns the pair's value. The pair is taken out of `k`, `v`
+// needed; returns the pair's place in its leaf (which later splits, moving
+// only internal pairs, leave where it is). The pair is taken out of `k`, `v`
 // only once every node the splits need is allocated: if an allocation
 // panics, they and the tree are untouched.
 template <class K, class V>
-V *insert_recursing(Root<K, V> *root, Handle<K, V> at, Slot<K> *k, Slot<V> *v) {
+Handle<K, V> insert_recursing(Root<K, V> *root, Handle<K, V> at, Slot<K> *k,
+                              Slot<V> *v) {
   // Count the full nodes the splits climb through, and allocate for them.
   NodePool<K, V> pool;
   {
@@ -98,14 +100,14 @@ V *insert_recursing(Root<K, V> *root, Handle<K, V> at, Slot<K> *k, Slot<V> *v) {
   usize height = 0;
   usize idx = at.idx;
   LeafNode<K, V> *edge = nullptr;
-  V *placed = nullptr;
+  Handle<K, V> placed{nullptr, 0, 0};
   Slot<K> mk;
   Slot<V> mv;
   for (;;) {
     if (node->len < CAPACITY) {
       insert_fit(node, height, idx, k, v, edge);
-      if (placed == nullptr)
-        placed = node->val_at(idx);
+      if (placed.node == nullptr)
+        placed = {node, 0, idx};
       return placed;
     }
     SplitPoint sp = splitpoint(idx);
@@ -113,8 +115,8 @@ V *insert_recursing(Root<K, V> *root, Handle<K, V> at, Slot<K> *k, Slot<V> *v) {
     split(node, height, sp.middle, right, &mk, &mv);
     LeafNode<K, V> *target = sp.insert_left ? node : right;
     insert_fit(target, height, sp.insert_idx, k, v, edge);
-    if (placed == nullptr)
-      placed = target->val_at(sp.insert_idx);
+    if (placed.node == nullptr)
+      placed = {target, 0, sp.insert_idx};
     // The middle pair and the new right node climb into the parent.
     core::marker::relocate_n(&mk.value, 1, &k->value);
     core::marker::relocate_n(&mv.value, 1, &v->value);

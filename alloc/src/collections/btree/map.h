@@ -17,6 +17,7 @@
 // freed memory: every pair stays reachable by iteration.
 #pragma once
 
+#include "alloc/src/collections/btree/cursor.h"
 #include "alloc/src/collections/btree/entry.h"
 #include "alloc/src/collections/btree/insert.h"
 #include "alloc/src/collections/btree/iter.h"
@@ -44,6 +45,7 @@ public:
   using IterMut = btree::Iter<K, V, V>;
   using IntoIter = btree::IntoIter<K, V>;
   using Entry = btree::Entry<K, V>;
+  using CursorMut = btree::CursorMut<K, V>;
 
   // The tree is a root pointer and two words, none pointing into the map.
   static constexpr bool TRIVIALLY_RELOCATABLE = true;
@@ -226,6 +228,23 @@ public:
       return IterMut();
     return IterMut(lower_edge(root.node, root.height, lo),
                    upper_edge(root.node, root.height, hi));
+  }
+
+  // A cursor in the gap before the first key `lo` admits (after the last
+  // key `hi` admits).
+  template <class Q>
+  requires ComparableWith<Q, K> CursorMut lower_bound_mut(Bound<Q> lo) {
+    Handle<K, V> gap{nullptr, 0, 0};
+    if (root.node != nullptr)
+      gap = lower_edge(root.node, root.height, lo);
+    return CursorMut(&root, &length, gap);
+  }
+  template <class Q>
+  requires ComparableWith<Q, K> CursorMut upper_bound_mut(Bound<Q> hi) {
+    Handle<K, V> gap{nullptr, 0, 0};
+    if (root.node != nullptr)
+      gap = upper_edge(root.node, root.height, hi);
+    return CursorMut(&root, &length, gap);
   }
 
   // Keeps the pairs for which f(key, value) is true, visiting them in

@@ -74,8 +74,9 @@ template <class K, class V> struct LeafNode {
   Slot<K> keys[CAPACITY];
   Slot<V> vals[CAPACITY];
 
-  K *key_at(usize i) { return &keys[i].value; }
-  V *val_at(usize i) { return &vals[i].value; }
+  // Slot i, or the end of the slots for i == CAPACITY.
+  K *key_at(usize i) { return static_cast<K *>(static_cast<void *>(keys + i)); }
+  V *val_at(usize i) { return static_cast<V *>(static_cast<void *>(vals + i)); }
 };
 
 template <class K, class V> struct InternalNode : LeafNode<K, V> {
@@ -147,8 +148,10 @@ void move_kvs(LeafNode<K, V> *src, usize from, LeafNode<K, V> *dst, usize to,
 template <class K, class V>
 void move_edges(LeafNode<K, V> *src, usize from, LeafNode<K, V> *dst, usize to,
                 usize count) {
-  __builtin_memmove(&as_internal(dst)->edges[to],
-                    &as_internal(src)->edges[from],
+  if (count == 0)
+    return;
+  __builtin_memmove(as_internal(dst)->edges + to,
+                    as_internal(src)->edges + from,
                     count * sizeof(LeafNode<K, V> *));
 }
 

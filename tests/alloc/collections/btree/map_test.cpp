@@ -433,3 +433,56 @@ TEST(BTreeSet, InsertContainsRemoveInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BTreeMapCursor, OrderedInsertionAndRemovalAtTheGap) {
+  BTreeMap<u64, u64> m = ascending(0, 600, 10);
+  auto c = m.lower_bound_mut(Bound<u64>::included(u64{255}));
+  EXPECT_EQ(c.peek_prev()->key, 250u);
+  EXPECT_EQ(c.peek_next()->key, 260u);
+  // Table of keys offered before and after the cursor at 250 | 260.
+  struct Case {
+    u64 key;
+    bool ok;
+  } const cases[] = {
+      {250, false}, {260, false}, {100, false}, {700, false}, {251, true}};
+  for (const Case &k : cases) {
+    auto r = c.insert_after(k.key, 1);
+    EXPECT_EQ(r.is_ok(), k.ok) << k.key;
+    if (r.is_err()) {
+      EXPECT_EQ(velk_test::render<"{}">(r.unwrap_err()),
+                "key is not properly ordered relative to neighbors");
+    }
+  }
+  // The cursor stays before 251: 250 | 251.
+  ASSERT_TRUE(c.insert_before(252, 2).is_err());
+  ASSERT_TRUE(c.insert_before(249, 2).is_err());
+  EXPECT_EQ(c.peek_next()->key, 251u);
+  EXPECT_EQ(Inspect::check(m), "");
+  // Walk and remove: every other pair from here to the end.
+  while (c.next().is_some()) {
+    auto gone = c.remove_next();
+    if (gone.is_none())
+      break;
+    ASSERT_EQ(Inspect::check(m), "");
+  }
+  std::vector<u64> ks = keys_of(m);
+  EXPECT_EQ(ks.size(), m.len());
+  EXPECT_EQ(Inspect::check(m), "");
+  // Many ordered insertions through one cursor grow the tree in place.
+  BTreeMap<u64, u64> grown;
+  auto g = grown.lower_bound_mut(Bound<u64>::unbounded());
+  for (u64 i = 0; i < 2000; ++i) {
+    ASSERT_TRUE(g.insert_before(i, i).is_ok());
+    ASSERT_EQ(Inspect::check(grown), "") << i;
+  }
+  EXPECT_EQ(keys_of(grown).size(), 2000u);
+  EXPECT_EQ(keys_of(grown).back(), 1999u);
+  while (g.remove_prev().is_some()) {
+  }
+  EXPECT_TRUE(grown.is_empty());
+  EXPECT_EQ(Inspect::check(grown), "");
+}
+
+} // namespace
