@@ -486,3 +486,20 @@ TEST(BTreeMapCursor, OrderedInsertionAndRemovalAtTheGap) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(BTreeSet, DebugRetainAndRange) {
+  velk::BTreeSet<u64> s;
+  for (u64 i = 1; i <= 30; ++i)
+    ASSERT_TRUE(s.insert(i));
+  s.retain([](const u64 &k) { return k % 10 == 0; });
+  EXPECT_EQ(velk_test::render<"{:?}">(s), "{10, 20, 30}");
+  auto it = s.range(Bound<u64>::excluded(u64{10}), Bound<u64>::unbounded());
+  EXPECT_EQ(*it.next(), 20u);
+  EXPECT_EQ(*it.next_back(), 30u);
+  EXPECT_TRUE(it.next().is_none());
+  EXPECT_EQ(Inspect::check(Inspect::map(s)), "");
+}
+
+} // namespace
