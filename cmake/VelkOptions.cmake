@@ -66,6 +66,13 @@ set(VELK_LIB_COPTS
   ${VELK_WARNINGS})
 
 set(VELK_TEST_COPTS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# GCC 12 reports overlapping copies inside libstdc++'s std::string when
+# tests concatenate strings at -O3 (the Release type), a false positive that
+# GCC 13 no longer makes. Library code holds no std::string.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
+   CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VELK_TEST_COPTS -Wno-restrict)
+endif()
 
 set(VELK_SANITIZER_FLAGS)
 if(VELK_SANITIZE)

@@ -34,7 +34,7 @@ struct NativeUnits {
     return Some(units.get_unchecked(pos++));
   }
 };
-template <bool BIG_ENDIAN> struct ByteUnits {
+template <bool BigEndian> struct ByteUnits {
   Slice<const u8> bytes;
   usize pos = 0;
   constexpr Option<u16> next() {
@@ -42,7 +42,7 @@ template <bool BIG_ENDIAN> struct ByteUnits {
       return None;
     u16 a = bytes.get_unchecked(pos), b = bytes.get_unchecked(pos + 1);
     pos += 2;
-    return Some(static_cast<u16>(BIG_ENDIAN ? (a << 8) | b : (b << 8) | a));
+    return Some(static_cast<u16>(BigEndian ? (a << 8) | b : (b << 8) | a));
   }
   [[nodiscard]] constexpr bool odd_byte() const { return bytes.len() % 2 != 0; }
 };
@@ -65,10 +65,9 @@ public:
   explicit constexpr DecodeUtf16(Units u) : units(u) {}
 
   constexpr Option<Result<Char, DecodeUtf16Error>> next() {
-    u16 u;
-    if (buf.is_some()) {
-      u = *buf;
-      buf = None;
+    u16 u = held;
+    if (holding) {
+      holding = false;
     } else {
       Option<u16> n = units.next();
       if (n.is_none())
@@ -81,7 +80,8 @@ public:
       return Some(Result<Char, DecodeUtf16Error>(Err(DecodeUtf16Error{u})));
     Option<u16> n = units.next();
     if (n.is_none() || !is_low_surrogate(*n)) {
-      buf = n;
+      holding = n.is_some();
+      held = n.is_some() ? *n : 0;
       return Some(Result<Char, DecodeUtf16Error>(Err(DecodeUtf16Error{u})));
     }
     u32 c = 0x10000 + ((u32{u} - 0xD800) << 10) + (u32{*n} - 0xDC00);
@@ -92,7 +92,11 @@ public:
 
 private:
   Units units;
-  Option<u16> buf;
+  // The unit read after an unpaired high surrogate, decoded by the next
+  // call. A plain unit and flag rather than an Option: the optimiser cannot
+  // always see that an Option's payload is only read once it is set.
+  u16 held = 0;
+  bool holding = false;
 };
 
 } // namespace velk::core::char_

@@ -254,7 +254,7 @@ TEST(Option, LvalueUnwrapCopiesAndRvalueUnwrapMovesOut) {
   // a moved-from value.
   EXPECT_EQ(std::move(o).unwrap(), "text");
   EXPECT_TRUE(o.is_none());
-  o = velk::Some(std::string("again"));
+  o.insert(std::string("again"));
   EXPECT_EQ(std::move(o).expect("present"), "again");
   EXPECT_TRUE(o.is_none());
   EXPECT_EQ(std::move(o).unwrap_or("fallback"), "fallback");
