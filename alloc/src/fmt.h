@@ -58,15 +58,6 @@ inline constexpr bool
 } // namespace format
 } // namespace velk::alloc::fmt
 
-namespace velk::core::fmt {
-// The text, padded and truncated like a string view.
-template <> struct Display<alloc::string::String> {
-  static Result fmt(const alloc::string::String &s, Formatter &f) {
-    return f.pad(s.as_str());
-  }
-};
-} // namespace velk::core::fmt
-
 namespace velk::alloc::fmt::format {
 // A new string holding the rendering of the tables at `spec` over `args`;
 // `list` has room for every entry of `spec`.

@@ -206,6 +206,12 @@ String::try_with_capacity(usize capacity) {
 } // namespace velk::alloc::string
 
 namespace velk::core::fmt {
+// The text, padded and truncated like a string view.
+template <> struct Display<alloc::string::String> {
+  static Result fmt(const alloc::string::String &s, Formatter &f) {
+    return f.pad(s.as_str());
+  }
+};
 // The text as a quoted, escaped string view.
 template <> struct Debug<alloc::string::String> {
   static Result fmt(const alloc::string::String &s, Formatter &f) {

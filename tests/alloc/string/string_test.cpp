@@ -3,7 +3,9 @@
 #include "alloc/src/string.h"
 
 #include <gtest/gtest.h>
+#include <compare>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -99,6 +101,31 @@ TEST(String, BytesRoundTrip) {
   EXPECT_GE(back.capacity(), 6u);
   back.shrink_to_fit();
   EXPECT_EQ(back.capacity(), 0u);
+}
+
+TEST(String, OrdersByteWiseAsItsText) {
+  using namespace std::string_view_literals;
+  struct OrderCase {
+    std::string_view a;
+    std::string_view b;
+    int sign; // of a <=> b
+  };
+  const OrderCase ORDER_CASES[] = {
+      {""sv, ""sv, 0},           {""sv, "a"sv, -1},
+      {"ab"sv, "a"sv, 1},        {"abc"sv, "abd"sv, -1},
+      {"b"sv, "abc"sv, 1},       {"\xC3\xA9"sv, "z"sv, 1}, // bytes, not code points
+      {"same"sv, "same"sv, 0},   {"a\0b"sv, "a\0a"sv, 1},  // past a NUL
+  };
+  auto sign = [](std::strong_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; };
+  for (const OrderCase &c : ORDER_CASES) {
+    SCOPED_TRACE(testing::Message() << '"' << c.a << "\" <=> \"" << c.b << '"');
+    velk::Str sa(c.a.data(), c.a.size()), sb(c.b.data(), c.b.size());
+    String a = String::from(sa), b = String::from(sb);
+    EXPECT_EQ(sign(a <=> b), c.sign);
+    EXPECT_EQ(sign(a <=> sb), c.sign);
+    EXPECT_EQ(a < b, c.sign < 0);
+    EXPECT_EQ(a >= b, c.sign >= 0);
+  }
 }
 
 } // namespace

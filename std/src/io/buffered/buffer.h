@@ -26,14 +26,14 @@ class Buffer {
 public:
   // A block of `capacity` uninitialised bytes (no allocation for 0).
   [[nodiscard]] static Buffer with_capacity(usize capacity) {
-    return Buffer(alloc::vec::Vec<u8>::with_capacity(capacity));
+    return Buffer(velk::alloc::vec::Vec<u8>::with_capacity(capacity));
   }
   // Like with_capacity, but the allocation failure is an error (kind
   // OutOfMemory) instead of the out-of-memory handler.
   [[nodiscard]] static Result<Buffer> try_with_capacity(usize capacity);
 
   Buffer(Buffer &&other) noexcept
-      : block(static_cast<alloc::vec::Vec<u8> &&>(other.block)),
+      : block(static_cast<velk::alloc::vec::Vec<u8> &&>(other.block)),
         pos_(other.pos_), filled_(other.filled_),
         initialized_(other.initialized_) {
     other.pos_ = other.filled_ = other.initialized_ = 0;
@@ -83,12 +83,12 @@ public:
   }
 
 private:
-  explicit Buffer(alloc::vec::Vec<u8> b)
-      : block(static_cast<alloc::vec::Vec<u8> &&>(b)), pos_(0), filled_(0),
+  explicit Buffer(velk::alloc::vec::Vec<u8> b)
+      : block(static_cast<velk::alloc::vec::Vec<u8> &&>(b)), pos_(0), filled_(0),
         initialized_(0) {}
 
   // Length 0 always: only its capacity is used, as raw bytes.
-  alloc::vec::Vec<u8> block;
+  velk::alloc::vec::Vec<u8> block;
   usize pos_;
   usize filled_;
   usize initialized_;
