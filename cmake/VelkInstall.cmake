@@ -5,71 +5,50 @@ include(CMakePackageConfigHelpers)
 install(TARGETS velk EXPORT velkTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-# The public headers: those that declare the public operations and the
-# vocabulary types a program uses. What gets installed is these and every
-# header they include, directly or not, and nothing else: a program cannot
-# name a header it cannot reach, so platform headers are installed only
-# where a public type embeds them. The consumer check includes every
-# installed header (tools/check_install.sh).
-set(VELK_PUBLIC_HEADERS
-  core/src/cell/lazy.h
-  core/src/cell/once.h
-  core/src/char/char.h
-  core/src/fmt/format_args.h
-  core/src/fmt/formatter.h
-  core/src/fmt/num.h
-  core/src/fmt/pointer.h
-  core/src/fmt/rt.h
-  core/src/fmt/text.h
-  core/src/fmt/traits.h
-  core/src/macros/panic.h
-  core/src/option.h
-  core/src/panic/location.h
-  core/src/panic/panic_info.h
-  core/src/panicking.h
-  core/src/primitive.h
-  core/src/result.h
-  core/src/slice/slice.h
-  core/src/str/str.h
-  core/src/time.h
-  alloc/src/alloc/alloc_error.h
-  alloc/src/alloc/global.h
-  alloc/src/alloc/layout.h
-  alloc/src/boxed.h
-  alloc/src/fmt.h
-  alloc/src/raw_vec/raw_vec.h
-  alloc/src/string.h
-  alloc/src/sync/arc.h
-  alloc/src/vec/vec.h
-  std/src/alloc.h
-  std/src/io/error.h
-  std/src/panic/abort_on_unwind.h
-  std/src/panic/catch_unwind.h
-  std/src/process.h
-  std/src/rt/entry.h
-  std/src/rt/lang_start.h
-  std/src/rt/sigpipe.h
-  std/src/sync/barrier.h
-  std/src/sync/lazy_lock.h
-  std/src/sync/mpmc/context.h
-  std/src/sync/mpmc/error.h
-  std/src/sync/mpmc/waker.h
-  std/src/sync/nonpoison.h
-  std/src/sync/once.h
-  std/src/sync/once_lock.h
-  std/src/sync/poison/condvar.h
-  std/src/sync/poison/mutex.h
-  std/src/sync/poison/poison.h
-  std/src/sync/poison/rwlock.h
-  std/src/sync/reentrant_lock.h
+# The public headers: every header of the three layers outside the
+# platform layer (std/src/sys/), except the few below that only the
+# library's own sources use, and the umbrella headers of velk/. What gets
+# installed is these and every header they include, directly or not, and
+# nothing else: platform headers are installed only where a public type
+# embeds them (a lock's futex word, a thread's native handle) or a program
+# instantiates them (the thread-local storages). tools/check_install.sh
+# checks the installed tree: every include resolves inside it, every
+# exported function is declared in it, and the demo and the probes build
+# against it alone.
+set(VELK_PRIVATE_HEADERS
+  # Start-up and shutdown steps, and the runtime's last-resort reports.
+  std/src/rt/cleanup.h
+  std/src/rt/fatal.h
+  std/src/rt/seams.h
+  # The panic counters and the raw sinks of the panic reports.
+  std/src/panicking/panic_count.h
+  std/src/panicking/raw_report.h
+  # The main thread's identity, recorded at start-up, and the calling
+  # thread's id as the runtime's own locks read it.
+  std/src/thread/current/id.h
+  std/src/thread/main_thread.h
+  # The bodies of the Eisel-Lemire functions, compiled into the library.
+  core/src/num/dec2flt/lemire_impl.h)
+set(VELK_PUBLIC_HEADERS)
+foreach(layer core alloc std)
+  file(GLOB_RECURSE layer_headers CONFIGURE_DEPENDS
+    RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${layer}/src/*.h)
+  foreach(header IN LISTS layer_headers)
+    if(header MATCHES "^std/src/sys/" OR header IN_LIST VELK_PRIVATE_HEADERS)
+      continue()
+    endif()
+    list(APPEND VELK_PUBLIC_HEADERS ${header})
+  endforeach()
+endforeach()
+file(GLOB VELK_UMBRELLA_HEADERS CONFIGURE_DEPENDS
+  RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/velk/*.h)
+list(APPEND VELK_PUBLIC_HEADERS ${VELK_UMBRELLA_HEADERS}
   # The storages a program's thread-locals with destructors are built on.
   std/src/sys/thread_local/native/eager.h
   std/src/sys/thread_local/native/lazy.h
-  std/src/thread/current.h
-  std/src/thread/local.h
-  std/src/thread/thread.h
-  std/src/thread/thread_id.h
-  std/src/time.h)
+  # The default allocator, which a program's own heap entry points may
+  # forward to.
+  std/src/sys/alloc/posix/system.h)
 
 # velk_header_closure(out headers...): the headers and, recursively, every
 # repository header they include. Configuring again when any of them
@@ -89,7 +68,7 @@ function(velk_header_closure out)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
       ${PROJECT_SOURCE_DIR}/${header})
     file(STRINGS ${PROJECT_SOURCE_DIR}/${header} lines
-      REGEX "^[ \t]*#[ \t]*include[ \t]+\"(core|alloc|std)/")
+      REGEX "^[ \t]*#[ \t]*include[ \t]+\"(core|alloc|std|velk)/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" included "${line}")
       list(APPEND todo ${included})
@@ -100,6 +79,12 @@ function(velk_header_closure out)
 endfunction()
 
 velk_header_closure(VELK_INSTALLED_HEADERS ${VELK_PUBLIC_HEADERS})
+foreach(header IN LISTS VELK_PRIVATE_HEADERS)
+  if(header IN_LIST VELK_INSTALLED_HEADERS)
+    message(FATAL_ERROR "${header} is private to the library's sources, "
+      "but a public header includes it")
+  endif()
+endforeach()
 foreach(header IN LISTS VELK_INSTALLED_HEADERS)
   # The configuration header is installed from the build's copy below.
   if(header STREQUAL "core/src/macros/config.h")
@@ -130,6 +115,11 @@ install(FILES ${velk_config_out}
 
 install(EXPORT velkTargets NAMESPACE velk::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/velk)
+# The build tree is a package too: its velkConfig.cmake finds this targets
+# file, whose velk::velk names the built library and the source tree's
+# headers (-Dvelk_DIR=<build directory>).
+export(EXPORT velkTargets NAMESPACE velk::
+  FILE ${CMAKE_CURRENT_BINARY_DIR}/velkTargets.cmake)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/velkConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/velkConfig.cmake
   INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/velk)

@@ -3,24 +3,18 @@
 // upper-cases, times itself, shares a counter between named threads under a
 // mutex and reports the panic of one of them, reports an operating-system
 // error on standard error and catches a panic.
-#include "alloc/src/fmt.h"
-#include "alloc/src/slice/sort.h"
-#include "alloc/src/str.h"
-#include "alloc/src/string.h"
-#include "alloc/src/vec/vec.h"
-#include "core/src/num/parse.h"
-#include "core/src/panicking.h"
-#include "core/src/str/str.h"
-#include "core/src/time.h"
-#include "std/src/io/error.h"
-#include "std/src/io/stdio/print.h"
-#include "std/src/panic/catch_unwind.h"
-#include "std/src/panicking/payloads.h"
-#include "std/src/rt/entry.h"
-#include "std/src/sync/poison/mutex.h"
-#include "std/src/thread/builder.h"
-#include "std/src/thread/current.h"
-#include "std/src/time.h"
+#include "velk/format.h"
+#include "velk/io.h"
+#include "velk/num.h"
+#include "velk/panic.h"
+#include "velk/print.h"
+#include "velk/process.h"
+#include "velk/sort.h"
+#include "velk/str.h"
+#include "velk/sync.h"
+#include "velk/thread.h"
+#include "velk/time.h"
+#include "velk/vec.h"
 
 namespace {
 

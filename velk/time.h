@@ -1,0 +1,13 @@
+// Time: Duration, the monotonic Instant and the wall-clock SystemTime.
+//
+//   velk::std::time::Instant start = velk::std::time::Instant::now();
+//   work();
+//   velk::core::time::Duration took = start.elapsed();
+//   velk::println<"took {:?}">(took);                 // "took 1.5ms"
+//
+// Duration arithmetic panics on overflow; the `checked_` forms return an
+// empty Option instead.
+#pragma once
+
+#include "core/src/time.h"
+#include "std/src/time.h"
