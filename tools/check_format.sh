@@ -8,7 +8,7 @@ if [ -z "$format" ]; then
   echo "format: clang-format not found"
   exit 1
 fi
-mapfile -t files < <(find core alloc std tests bench fuzz examples \
+mapfile -t files < <(find core alloc std velk tests bench fuzz examples \
   \( -name '*.h' -o -name '*.cpp' \) -not -path '*/compile_fail/*' | sort)
 if ! "$format" --dry-run -Werror "${files[@]}" 2>/tmp/velk-format-$$.log; then
   grep -E '^[^ ].*: (error|warning):' /tmp/velk-format-$$.log | cut -d: -f1 | sort | uniq -c

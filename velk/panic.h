@@ -4,8 +4,8 @@
 //   auto caught = velk::std::panic::catch_unwind(
 //       [] { velk::core::panicking::panic("gave up"); });
 //   if (caught.is_err())
-//     velk::println<"caught: {}">(velk::std::panicking::payload_as_str(
-//         caught.error_ref().as_ref()));                    // "caught: gave up"
+//     velk::println<"caught: {}">(              // "caught: gave up"
+//         velk::std::panicking::payload_as_str(caught.error_ref().as_ref()));
 //
 // The default hook writes "thread '<name>' (<id>) panicked at <file>:<line>"
 // and the message to standard error; take_hook and set_hook replace it. A

@@ -4,8 +4,9 @@
 //
 //   velk::Str text = "Straße 12";
 //   velk::String upper = velk::alloc::str::to_uppercase(text); // "STRASSE 12"
-//   velk::usize at = velk::find(text, velk::Str("12")).unwrap();          // 7, in bytes
-//   for (velk::Str word : velk::split(text, velk::Char(U' '))) ... // "Straße" "12"
+//   velk::usize at = velk::find(text, velk::Str("12")).unwrap(); // 7, bytes
+//   for (velk::Str word : velk::split(text, velk::Char(U' ')))
+//     velk::println<"{}">(word);                               // Straße, 12
 //   velk::String owned = velk::String::from(text);
 //   owned.push_str(" b");
 //

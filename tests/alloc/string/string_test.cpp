@@ -2,8 +2,8 @@
 // boundaries, and its growth.
 #include "alloc/src/string.h"
 
-#include <gtest/gtest.h>
 #include <compare>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 
@@ -111,10 +111,14 @@ TEST(String, OrdersByteWiseAsItsText) {
     int sign; // of a <=> b
   };
   const OrderCase ORDER_CASES[] = {
-      {""sv, ""sv, 0},           {""sv, "a"sv, -1},
-      {"ab"sv, "a"sv, 1},        {"abc"sv, "abd"sv, -1},
-      {"b"sv, "abc"sv, 1},       {"\xC3\xA9"sv, "z"sv, 1}, // bytes, not code points
-      {"same"sv, "same"sv, 0},   {"a\0b"sv, "a\0a"sv, 1},  // past a NUL
+      {""sv, ""sv, 0},
+      {""sv, "a"sv, -1},
+      {"ab"sv, "a"sv, 1},
+      {"abc"sv, "abd"sv, -1},
+      {"b"sv, "abc"sv, 1},
+      {"\xC3\xA9"sv, "z"sv, 1}, // bytes, not code points
+      {"same"sv, "same"sv, 0},
+      {"a\0b"sv, "a\0a"sv, 1}, // past a NUL
   };
   auto sign = [](std::strong_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; };
   for (const OrderCase &c : ORDER_CASES) {

@@ -9,11 +9,12 @@ namespace {
 
 int probe_main() {
   velk::println<"{} + {} = {}">(1, 2, 3);
-  velk::println<"[{:>6}] [{:<6}] [{:^6}] [{:06.2}]">("ab", -12, velk::Char(U'c'),
-                                                  3.14159);
+  velk::println<"[{:>6}] [{:<6}] [{:^6}] [{:06.2}]">("ab", -12,
+                                                     velk::Char(U'c'), 3.14159);
   velk::println<"{:#x} {:#o} {:#b} {:e}">(255, 8, 5, 1500.0);
-  velk::println<"{:?} {:?} {:?}">(velk::Str("tab\there"), velk::Char(U'\''),
-                                  velk::core::time::Duration::from_millis(1500));
+  velk::println<"{:?} {:?} {:?}">(
+      velk::Str("tab\there"), velk::Char(U'\''),
+      velk::core::time::Duration::from_millis(1500));
   velk::String s = velk::format<"{}-{:02}">(7, 5);
   velk::print<"{} ({} bytes)\n">(s, s.len());
   velk::eprintln<"to standard error">();

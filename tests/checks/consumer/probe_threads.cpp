@@ -25,7 +25,8 @@ int probe_main() {
   using velk::std::thread::JoinHandle;
   velk::Vec<JoinHandle<velk::u64>> handles;
   for (velk::u64 t = 0; t < THREADS; ++t)
-    handles.push(velk::std::thread::spawn([t] { return sum_to(1000 * (t + 1)); }));
+    handles.push(
+        velk::std::thread::spawn([t] { return sum_to(1000 * (t + 1)); }));
   velk::u64 total = 0;
   for (velk::usize t = 0; t < handles.len(); ++t) {
     velk::u64 got = std::move(handles[t]).join().unwrap();
@@ -53,7 +54,7 @@ int probe_main() {
       });
   });
   velk::println<"scoped: {} {} after {} threads">(halves[0], halves[1],
-                                                 *counter.lock().unwrap());
+                                                  *counter.lock().unwrap());
   return 0;
 }
 

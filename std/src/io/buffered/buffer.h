@@ -84,8 +84,8 @@ public:
 
 private:
   explicit Buffer(velk::alloc::vec::Vec<u8> b)
-      : block(static_cast<velk::alloc::vec::Vec<u8> &&>(b)), pos_(0), filled_(0),
-        initialized_(0) {}
+      : block(static_cast<velk::alloc::vec::Vec<u8> &&>(b)), pos_(0),
+        filled_(0), initialized_(0) {}
 
   // Length 0 always: only its capacity is used, as raw bytes.
   velk::alloc::vec::Vec<u8> block;
