@@ -7,8 +7,8 @@
 //     for (velk::Str word : velk::split("pear fig apple", velk::Char(U' ')))
 //       words.push(word);
 //     velk::sort(words.as_mut_slice());
-//     velk::println<"{} {} {}">(words[0], words[1], words[2]); // apple fig
-//                                                              // pear
+//     // prints "apple fig pear"
+//     velk::println<"{} {} {}">(words[0], words[1], words[2]);
 //     return 0;
 //   }
 //   VELK_MAIN(app_main)
