@@ -140,3 +140,31 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/velk.pc.in
   ${CMAKE_CURRENT_BINARY_DIR}/velk.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/velk.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The API reference of the installed headers: `cmake --build <dir> --target
+# docs` (or `make docs`) writes <dir>/docs/html/index.html with Doxygen,
+# which fails on any warning (docs/Doxyfile.in).
+find_program(VELK_DOXYGEN doxygen)
+set(VELK_DOCS_DIR ${CMAKE_BINARY_DIR}/docs)
+set(VELK_DOCS_INPUT ${PROJECT_SOURCE_DIR}/docs/mainpage.md)
+foreach(header IN LISTS VELK_INSTALLED_HEADERS)
+  if(header MATCHES "(^|/)(aarch64|x86_64)/" AND NOT header MATCHES "(^|/)${VELK_ARCH}/")
+    continue()
+  endif()
+  list(APPEND VELK_DOCS_INPUT ${PROJECT_SOURCE_DIR}/${header})
+endforeach()
+list(JOIN VELK_DOCS_INPUT " \\\n  " VELK_DOCS_INPUT)
+configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${VELK_DOCS_DIR}/Doxyfile @ONLY)
+if(VELK_DOXYGEN)
+  add_custom_target(docs
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${VELK_DOCS_DIR}/html
+    COMMAND ${VELK_DOXYGEN} ${VELK_DOCS_DIR}/Doxyfile
+    WORKING_DIRECTORY ${VELK_DOCS_DIR}
+    COMMENT "Doxygen: the API reference in ${VELK_DOCS_DIR}/html"
+    VERBATIM)
+else()
+  add_custom_target(docs
+    COMMAND ${CMAKE_COMMAND} -E echo "docs: doxygen not found (Debian package doxygen)"
+    COMMAND false
+    VERBATIM)
+endif()

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Configures, builds and tests each named preset (native, aarch64, asan, and
-# tsan, which builds and runs only the concurrency suites) and,
-# for "fuzz", builds the libFuzzer targets and runs them within one time
-# budget: FUZZ_BUDGET seconds in all (default 180), shared evenly by the
-# targets, each getting at least FUZZ_FLOOR seconds (default 10), so that a
-# new target does not lengthen the run by a fixed amount of its own.
+# tsan, which builds and runs only the concurrency suites); for "release",
+# only configures and builds the library and the tests with the Release type
+# (-O3, -DNDEBUG), whose warnings the other types do not see; for "fuzz",
+# builds the libFuzzer targets and runs them within one time budget:
+# FUZZ_BUDGET seconds in all (default 180), shared evenly by the targets,
+# each getting at least FUZZ_FLOOR seconds (default 10), so that a new target
+# does not lengthen the run by a fixed amount of its own.
 # Every suite runs even when an earlier one failed; the exit status is
 # non-zero when any failed. The ctest summaries are printed at the end.
 set -uo pipefail
@@ -33,6 +35,22 @@ run_preset() {
   local rc=${PIPESTATUS[0]}
   summary+=("$preset: $(grep -E 'tests passed|tests failed' "$log" | tail -n 1)")
   return "$rc"
+}
+
+# Configures and builds a preset without running its tests.
+build_preset() {
+  local preset=$1
+  mkdir -p build
+  if ! cmake --preset "$preset" >build/"$preset"-configure.log 2>&1; then
+    cat build/"$preset"-configure.log
+    summary+=("$preset: configure failed")
+    return 1
+  fi
+  if ! cmake --build --preset "$preset" -j "$jobs"; then
+    summary+=("$preset: build failed")
+    return 1
+  fi
+  summary+=("$preset: built (tests not run)")
 }
 
 run_fuzz() {
@@ -79,6 +97,8 @@ for suite in "$@"; do
   echo "=== $suite ==="
   if [ "$suite" = fuzz ]; then
     run_fuzz || failed=1
+  elif [ "$suite" = release ]; then
+    build_preset release || failed=1
   else
     run_preset "$suite" || failed=1
   fi

@@ -7,12 +7,13 @@
 # usage: setup.sh            everything but the qemu registration
 #        setup.sh --with-qemu everything, qemu registered for the aarch64 suite
 #        setup.sh --demo      only what the native build of the demo needs
+#        setup.sh --docs      what the demo needs, and doxygen for `make docs`
 set -euo pipefail
 
 mode=${1:-}
 case $mode in
-  "" | --with-qemu | --demo) ;;
-  *) echo "setup: unknown option $mode (expected --with-qemu or --demo)" >&2; exit 2 ;;
+  "" | --with-qemu | --demo | --docs) ;;
+  *) echo "setup: unknown option $mode (expected --with-qemu, --demo or --docs)" >&2; exit 2 ;;
 esac
 
 # The native configure and the demo: no test framework, benchmark library,
@@ -29,6 +30,8 @@ packages=(
   clang-19 libclang-rt-19-dev clang-format
 )
 if [ "$mode" = --demo ]; then packages=("${demo_packages[@]}"); fi
+# The API reference alone needs doxygen; the test suites never do.
+if [ "$mode" = --docs ]; then packages=("${demo_packages[@]}" doxygen); fi
 
 missing=()
 for p in "${packages[@]}"; do
