@@ -1,8 +1,10 @@
 // Sorting: stable and unstable sorts of slices in place, by the elements'
 // own order, by a comparison, or by a key.
 //
-//   velk::Vec<int> v = ...;
-//   velk::sort(v.as_mut_slice());                               // stable
+//   velk::Vec<int> v;
+//   for (int x : {3, 1, 2})
+//     v.push(x);
+//   velk::sort(v.as_mut_slice());                               // 1 2 3
 //   velk::sort_unstable_by(v.as_mut_slice(),
 //                          [](int a, int b) { return a > b; });  // descending
 //
@@ -12,4 +14,5 @@
 #pragma once
 
 #include "alloc/src/slice/sort.h"
+#include "alloc/src/vec/vec.h"
 #include "core/src/slice/slice.h"

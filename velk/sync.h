@@ -2,14 +2,15 @@
 // (poisoned by a panic that passes while they are held, or not), barriers,
 // one-time initialisation, reentrant locks, and shared ownership with Arc.
 //
-//   constinit velk::std::sync::Mutex<velk::u64> COUNTER{0};
-//   *COUNTER.lock().unwrap() += 1;          // the guard unlocks at scope end
-//   velk::std::sync::OnceLock<velk::String> NAME;
-//   const velk::String &name =
-//       NAME.get_or_init([] { return velk::String::from("velk"); });
+//   velk::std::sync::Mutex<velk::u64> counter(0);
+//   *counter.lock().unwrap() += 1;         // the guard unlocks at the ';'
+//   velk::std::sync::OnceLock<velk::String> name;
+//   const velk::String &text =
+//       name.get_or_init([] { return velk::String::from("velk"); });
 //
 // The locks are one futex word each and need no initialisation at run
-// time, so they may be `constinit` statics.
+// time, so they may be `constinit` statics
+// (`constinit velk::std::sync::Mutex<velk::u64> COUNTER{0};`).
 #pragma once
 
 #include "alloc/src/sync/arc.h"

@@ -5,9 +5,10 @@
 //   velk::std::thread::JoinHandle<int> h =
 //       velk::std::thread::spawn([] { return 6 * 7; });
 //   int answer = std::move(h).join().unwrap();           // 42
+//   int halves[2] = {0, 0};
 //   velk::std::thread::scope([&](const velk::std::thread::Scope &s) {
-//     s.spawn([&] { left = count(first_half); });
-//     s.spawn([&] { right = count(second_half); });
+//     s.spawn([&] { halves[0] = answer / 2; });       // borrows from here
+//     s.spawn([&] { halves[1] = answer - answer / 2; });
 //   });                                                  // both joined here
 //
 // `join` returns the thread's result, or the payload of the panic that ended
