@@ -3,8 +3,8 @@
 # the one the API reference puts first on the facility's page, so that the
 # examples stay true: each in a translation unit of its own that includes the
 # umbrella header and velk/print.h, in ISO and in GNU mode. An example that
-# defines the program's main function (VELK_MAIN) is compiled at namespace
-# scope, one that uses VELK_TRY in a function returning an io::Result, any
+# defines the program's main function (VELK_MAIN or main) is compiled at
+# namespace scope, one that uses VELK_TRY in a function returning an io::Result, any
 # other in a function of its own.
 # usage: check_examples.sh SOURCE_DIR CXX
 set -euo pipefail
@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The example: the first run of lines of the opening comment indented past
-# its text, up to the next prose line; #include lines dropped.
+# its text, up to the next prose line.
 example_of() {
   awk '
     !/^\/\// { exit }
@@ -23,13 +23,16 @@ example_of() {
       if (text ~ /^  /) { started = 1; print substr(text, 3); next }
       if (started && text != "") exit
       if (started) print ""
-    }' "$1" | grep -v '^#include'
+    }' "$1"
 }
 
 failed=0 count=0
 for header in "$src"/velk/*.h; do
   name=$(basename "$header" .h)
-  example=$(example_of "$header")
+  # The example's own #include lines go first; the umbrella header is
+  # included anyway.
+  example=$(example_of "$header" | grep -v '^#include' || true)
+  includes=$(example_of "$header" | grep '^#include' || true)
   if [ -z "$example" ]; then
     echo "examples: velk/$name.h has no usage example"
     failed=1
@@ -40,7 +43,8 @@ for header in "$src"/velk/*.h; do
     echo "#include \"velk/$name.h\""
     echo '#include "velk/print.h"'
     echo '#include <utility>'
-    if grep -q 'VELK_MAIN' <<<"$example"; then
+    echo "$includes"
+    if grep -qE 'VELK_MAIN|int main\(' <<<"$example"; then
       echo "$example"
     elif grep -q 'VELK_TRY' <<<"$example"; then
       echo '[[maybe_unused]] static velk::std::io::Result<velk::Unit> example() {'

@@ -2,8 +2,9 @@
 # the plain `//` comments the headers carry into documentation blocks.
 # - A header's opening comment documents the file (`\file`); an umbrella
 #   header's (velk/<facility>.h) becomes the facility's page instead: its
-#   title is the comment's first words up to the colon, its usage example
-#   comes first, then the overview and the headers it gathers.
+#   title is the comment's first words up to ": " (else the header's name),
+#   its usage example comes first, then the overview and the headers it
+#   gathers.
 # - A comment on lines of its own documents the declaration that follows.
 # - Lines indented past the comment's text are code (`\code`); in prose,
 #   the characters Doxygen reads as commands, links or HTML are escaped
@@ -76,7 +77,7 @@ function emit_lines(prefix, from, to,    i, text, in_code) {
 }
 
 # The opening comment of the file.
-function emit_file_comment(    i, title, first, example_from, example_to, name) {
+function emit_file_comment(    i, title, first, at, example_from, example_to, name) {
   if (!umbrella) {
     print "/** \\file"
     emit_lines(" * ", 1, count)
@@ -87,11 +88,16 @@ function emit_file_comment(    i, title, first, example_from, example_to, name) 
   name = FILENAME
   sub(/^.*\//, "", name)
   sub(/\.h$/, "", name)
+  # The title is what precedes the first ": ", else the header's name.
   first = lines[1]
-  title = first
-  sub(/:.*$/, "", title)
-  sub(/^[^:]*: */, "", first)
-  lines[1] = toupper(substr(first, 1, 1)) substr(first, 2)
+  at = index(first, ": ")
+  if (at > 0) {
+    title = substr(first, 1, at - 1)
+    first = substr(first, at + 2)
+    lines[1] = toupper(substr(first, 1, 1)) substr(first, 2)
+  } else {
+    title = "velk/" name ".h"
+  }
   example_from = 0
   for (i = 1; i <= count; i++) {
     if (lines[i] ~ /^  /) {
