@@ -27,8 +27,10 @@ set(VELK_PRIVATE_HEADERS
   # thread's id as the runtime's own locks read it.
   std/src/thread/current/id.h
   std/src/thread/main_thread.h
-  # The bodies of the Eisel-Lemire functions, compiled into the library.
-  core/src/num/dec2flt/lemire_impl.h)
+  # The bodies of the Eisel-Lemire functions and of the literal scanner,
+  # compiled into the library.
+  core/src/num/dec2flt/lemire_impl.h
+  core/src/num/dec2flt/number_impl.h)
 set(VELK_PUBLIC_HEADERS)
 foreach(layer core alloc std)
   file(GLOB_RECURSE layer_headers CONFIGURE_DEPENDS
