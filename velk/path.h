@@ -4,7 +4,7 @@
 //   #include "velk/path.h"
 //
 //   velk::Path p("/usr/lib/libvelk.so");
-//   velk::format<"{}">(p.parent()->display());   // "/usr/lib"
+//   velk::println<"{}">(p.parent()->display());   // "/usr/lib"
 #pragma once
 
 #include "std/src/ffi/os_str.h"

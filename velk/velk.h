@@ -15,7 +15,7 @@
 //
 // Each facility also has a header of its own under velk/, which costs less
 // to compile: alloc.h, boxed.h, cell.h, ffi.h, format.h, io.h, num.h,
-// option.h, panic.h, prelude.h, print.h, process.h, sort.h, str.h,
+// option.h, panic.h, path.h, prelude.h, print.h, process.h, sort.h, str.h,
 // string.h, sync.h, thread.h, time.h and vec.h.
 #pragma once
 
@@ -28,6 +28,7 @@
 #include "velk/num.h"
 #include "velk/option.h"
 #include "velk/panic.h"
+#include "velk/path.h"
 #include "velk/prelude.h"
 #include "velk/print.h"
 #include "velk/process.h"

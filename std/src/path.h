@@ -244,7 +244,7 @@ public:
   [[nodiscard]] core::result::Result<Str, core::str::Utf8Error> to_str() const {
     return inner.to_str();
   }
-  [[nodiscard]] alloc::borrow::CowStr to_string_lossy() const {
+  [[nodiscard]] velk::alloc::borrow::CowStr to_string_lossy() const {
     return inner.to_string_lossy();
   }
   // Renders lossily through Display (the view itself also does).

@@ -84,8 +84,8 @@ public:
   }
   // The bytes as text, borrowed when valid, else a copy with each invalid
   // sequence as U+FFFD.
-  [[nodiscard]] alloc::borrow::CowStr to_string_lossy() const {
-    return alloc::string::String::from_utf8_lossy(inner.as_bytes());
+  [[nodiscard]] velk::alloc::borrow::CowStr to_string_lossy() const {
+    return velk::alloc::string::String::from_utf8_lossy(inner.as_bytes());
   }
   [[nodiscard]] VELK_EXPORT OsString to_os_string() const;
   [[nodiscard]] VELK_EXPORT OsString to_ascii_lowercase() const;
@@ -122,8 +122,8 @@ VELK_EXPORT cxx::strong_ordering operator<=>(OsStr a, OsStr b);
 // An OsStr in a block of its own, as `into_boxed_os_str` gives it.
 class BoxedOsStr {
 public:
-  explicit BoxedOsStr(alloc::boxed::Box<u8[]> &&b)
-      : bytes(static_cast<alloc::boxed::Box<u8[]> &&>(b)) {}
+  explicit BoxedOsStr(velk::alloc::boxed::Box<u8[]> &&b)
+      : bytes(static_cast<velk::alloc::boxed::Box<u8[]> &&>(b)) {}
   [[nodiscard]] OsStr as_os_str() const {
     return OsStr::from_bytes(
         core::slice::Slice<const u8>(bytes.as_ptr(), bytes.len()));
@@ -131,7 +131,7 @@ public:
   [[nodiscard]] VELK_EXPORT OsString into_os_string() &&;
 
 private:
-  alloc::boxed::Box<u8[]> bytes;
+  velk::alloc::boxed::Box<u8[]> bytes;
 };
 
 class OsString {
@@ -145,16 +145,16 @@ public:
   OsString &operator=(const OsString &) = delete;
 
   [[nodiscard]] static OsString with_capacity(usize capacity) {
-    return OsString(alloc::vec::Vec<u8>::with_capacity(capacity));
+    return OsString(velk::alloc::vec::Vec<u8>::with_capacity(capacity));
   }
   [[nodiscard]] static OsString from(OsStr s) {
-    return OsString(alloc::vec::Vec<u8>::from_slice(s.as_bytes()));
+    return OsString(velk::alloc::vec::Vec<u8>::from_slice(s.as_bytes()));
   }
-  [[nodiscard]] static OsString from_string(alloc::string::String &&s) {
+  [[nodiscard]] static OsString from_string(velk::alloc::string::String &&s) {
     return OsString(s.into_bytes());
   }
-  [[nodiscard]] static OsString from_vec(alloc::vec::Vec<u8> &&v) {
-    return OsString(static_cast<alloc::vec::Vec<u8> &&>(v));
+  [[nodiscard]] static OsString from_vec(velk::alloc::vec::Vec<u8> &&v) {
+    return OsString(static_cast<velk::alloc::vec::Vec<u8> &&>(v));
   }
   [[nodiscard]] OsString clone() const { return from(as_os_str()); }
 
@@ -166,7 +166,9 @@ public:
   [[nodiscard]] usize len() const { return inner.as_vec().len(); }
   [[nodiscard]] bool is_empty() const { return inner.as_vec().is_empty(); }
   [[nodiscard]] usize capacity() const { return inner.as_vec().capacity(); }
-  [[nodiscard]] alloc::vec::Vec<u8> &as_mut_vec() { return inner.as_mut_vec(); }
+  [[nodiscard]] velk::alloc::vec::Vec<u8> &as_mut_vec() {
+    return inner.as_mut_vec();
+  }
 
   // Appends `s`, which may view this string's own bytes.
   void push(OsStr s) { inner.as_mut_vec().extend_from_slice(s.as_bytes()); }
@@ -187,12 +189,12 @@ public:
 
   // The text when it is valid UTF-8, else this string unchanged.
   [[nodiscard]] VELK_EXPORT
-      core::result::Result<alloc::string::String, OsString>
+      core::result::Result<velk::alloc::string::String, OsString>
       into_string() &&;
-  [[nodiscard]] alloc::vec::Vec<u8> into_vec() && {
+  [[nodiscard]] velk::alloc::vec::Vec<u8> into_vec() && {
     return static_cast<sys::os_str::bytes::Buf &&>(inner).into_vec();
   }
-  [[nodiscard]] alloc::vec::Vec<u8> into_encoded_bytes() && {
+  [[nodiscard]] velk::alloc::vec::Vec<u8> into_encoded_bytes() && {
     return static_cast<OsString &&>(*this).into_vec();
   }
   [[nodiscard]] VELK_EXPORT BoxedOsStr into_boxed_os_str() &&;
@@ -211,8 +213,8 @@ public:
   }
 
 private:
-  explicit OsString(alloc::vec::Vec<u8> &&v)
-      : inner(static_cast<alloc::vec::Vec<u8> &&>(v)) {}
+  explicit OsString(velk::alloc::vec::Vec<u8> &&v)
+      : inner(static_cast<velk::alloc::vec::Vec<u8> &&>(v)) {}
   sys::os_str::bytes::Buf inner;
 };
 

@@ -43,8 +43,8 @@ public:
   static constexpr bool TRIVIALLY_RELOCATABLE = true;
 
   Buf() = default;
-  explicit Buf(alloc::vec::Vec<u8> &&v)
-      : inner(static_cast<alloc::vec::Vec<u8> &&>(v)) {}
+  explicit Buf(velk::alloc::vec::Vec<u8> &&v)
+      : inner(static_cast<velk::alloc::vec::Vec<u8> &&>(v)) {}
   Buf(Buf &&) noexcept = default;
   Buf &operator=(Buf &&) noexcept = default;
   Buf(const Buf &) = delete;
@@ -53,14 +53,16 @@ public:
   [[nodiscard]] Slice as_slice() const {
     return Slice::from_bytes(inner.as_slice());
   }
-  [[nodiscard]] alloc::vec::Vec<u8> &as_mut_vec() { return inner; }
-  [[nodiscard]] const alloc::vec::Vec<u8> &as_vec() const { return inner; }
-  [[nodiscard]] alloc::vec::Vec<u8> into_vec() && {
-    return static_cast<alloc::vec::Vec<u8> &&>(inner);
+  [[nodiscard]] velk::alloc::vec::Vec<u8> &as_mut_vec() { return inner; }
+  [[nodiscard]] const velk::alloc::vec::Vec<u8> &as_vec() const {
+    return inner;
+  }
+  [[nodiscard]] velk::alloc::vec::Vec<u8> into_vec() && {
+    return static_cast<velk::alloc::vec::Vec<u8> &&>(inner);
   }
 
 private:
-  alloc::vec::Vec<u8> inner;
+  velk::alloc::vec::Vec<u8> inner;
 };
 
 } // namespace velk::std::sys::os_str::bytes

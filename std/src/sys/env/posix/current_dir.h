@@ -9,6 +9,6 @@ namespace velk::std::sys::env::posix {
 
 // `getcwd` into a buffer of 512 bytes, doubled while the call answers
 // ERANGE; the bytes without the terminating NUL.
-[[nodiscard]] io::Result<alloc::vec::Vec<u8>> current_dir();
+[[nodiscard]] io::Result<velk::alloc::vec::Vec<u8>> current_dir();
 
 } // namespace velk::std::sys::env::posix
