@@ -552,14 +552,16 @@ template <class T> constexpr SomeValue<T &> SomeRef(T &value) {
   return SomeValue<T &>{value};
 }
 
+namespace detail {
 template <class R, class F, class... A>
-constexpr detail::OptionOf<R> detail::some_of_call(F &&f, A &&...a) {
+constexpr OptionOf<R> some_of_call(F &&f, A &&...a) {
   if constexpr (cxx::is_lvalue_reference_v<R>)
     return SomeRef(static_cast<F &&>(f)(static_cast<A &&>(a)...));
   else
     return OptionOf<R>(FromCall{}, static_cast<F &&>(f),
                        static_cast<A &&>(a)...);
 }
+} // namespace detail
 
 } // namespace velk::core::option
 
