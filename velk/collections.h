@@ -2,6 +2,7 @@
 // ordered set, both B-trees.
 //
 //   #include "velk/collections.h"
+//   #include "velk/string.h"
 //
 //   velk::BTreeMap<velk::u64, velk::String> m;
 //   m.insert(2, velk::String::from("two"));

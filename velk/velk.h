@@ -14,14 +14,15 @@
 //   VELK_MAIN(app_main)
 //
 // Each facility also has a header of its own under velk/, which costs less
-// to compile: alloc.h, boxed.h, cell.h, detect.h, ffi.h, format.h, io.h,
-// num.h, option.h, panic.h, path.h, prelude.h, print.h, process.h, sort.h,
-// str.h, string.h, sync.h, thread.h, time.h and vec.h.
+// to compile: alloc.h, boxed.h, cell.h, collections.h, detect.h, ffi.h,
+// format.h, io.h, num.h, option.h, panic.h, path.h, prelude.h, print.h,
+// process.h, sort.h, str.h, string.h, sync.h, thread.h, time.h and vec.h.
 #pragma once
 
 #include "velk/alloc.h"
 #include "velk/boxed.h"
 #include "velk/cell.h"
+#include "velk/collections.h"
 #include "velk/detect.h"
 #include "velk/ffi.h"
 #include "velk/format.h"
