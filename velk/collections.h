@@ -5,7 +5,7 @@
 //   #include "velk/string.h"
 //
 //   velk::BTreeMap<velk::u64, velk::String> m;
-//   m.insert(2, velk::String::from("two"));
+//   (void)m.insert(2, velk::String::from("two"));  // the old value, if any
 #pragma once
 
 #include "alloc/src/collections/btree/map.h"
