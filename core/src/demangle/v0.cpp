@@ -64,6 +64,21 @@ struct Printer {
   bool hex_nibbles(Str &digits);
   bool ident(Str &ascii, Str &puny, bool &is_puny);
   bool backref(usize &target);
+  // Reads a back-reference; when printing, runs `print` at its target and
+  // comes back. Validation only checks that it points backwards, so that
+  // the work of a pass that prints nothing stays linear in the name.
+  template <class F> bool follow_backref(F print) {
+    usize target;
+    if (!backref(target))
+      return invalid();
+    if (out == nullptr)
+      return true;
+    usize saved = pos;
+    pos = target;
+    bool ok = print();
+    pos = saved;
+    return ok;
+  }
 
   bool print_decimal(u64 v);
   bool print_hex(u64 v);
@@ -502,20 +517,9 @@ bool Printer::print_path(bool in_value) {
       ok = write(">");
     break;
   }
-  case 'B': {
-    usize target;
-    if (!backref(target)) {
-      ok = invalid();
-      break;
-    }
-    if (out == nullptr)
-      break;
-    usize saved = pos;
-    pos = target;
-    ok = print_path(in_value);
-    pos = saved;
+  case 'B':
+    ok = follow_backref([&] { return print_path(in_value); });
     break;
-  }
   default:
     ok = invalid();
   }
@@ -743,20 +747,9 @@ bool Printer::print_type() {
   case 'W':
     ok = print_type() && write(" is ") && print_pat();
     break;
-  case 'B': {
-    usize target;
-    if (!backref(target)) {
-      ok = invalid();
-      break;
-    }
-    if (out == nullptr)
-      break;
-    usize saved = pos;
-    pos = target;
-    ok = print_type();
-    pos = saved;
+  case 'B':
+    ok = follow_backref([&] { return print_type(); });
     break;
-  }
   default:
     if (tag != '\0')
       pos--;
@@ -1014,20 +1007,9 @@ bool Printer::print_const(bool in_value) {
       ok = write(kind == 'T' ? Str(")") : Str(" }"));
     break;
   }
-  case 'B': {
-    usize target;
-    if (!backref(target)) {
-      ok = invalid();
-      break;
-    }
-    if (out == nullptr)
-      break;
-    usize saved = pos;
-    pos = target;
-    ok = ok && print_const(in_value);
-    pos = saved;
+  case 'B':
+    ok = follow_backref([&] { return print_const(in_value); });
     break;
-  }
   default:
     ok = invalid();
   }

@@ -18,18 +18,18 @@ template <class Q> struct Bound {
   static Bound unbounded() { return {Kind::Unbounded, nullptr}; }
 };
 
-// The leaf edge of the gap before the first key the lower bound admits.
+// The leaf edge reached by descending with `key`: at each node, the gap
+// before the first key above it, or before an equal one when
+// `stop_at_equal`.
 template <class K, class V, class Q>
-Handle<K, V> lower_edge(LeafNode<K, V> *node, usize height, Bound<Q> lo) {
-  if (lo.kind == Bound<Q>::Kind::Unbounded)
-    return first_leaf_edge(node, height);
+Handle<K, V> edge_for(LeafNode<K, V> *node, usize height, const Q &key,
+                      bool stop_at_equal) {
   for (;;) {
     usize idx = 0;
     usize len = node->len;
     while (idx < len) {
-      int c = compare_keys(*lo.key, *node->key_at(idx));
-      bool admitted = lo.kind == Bound<Q>::Kind::Included ? c <= 0 : c < 0;
-      if (admitted)
+      int c = compare_keys(key, *node->key_at(idx));
+      if (c < 0 || (c == 0 && stop_at_equal))
         break;
       ++idx;
     }
@@ -40,26 +40,20 @@ Handle<K, V> lower_edge(LeafNode<K, V> *node, usize height, Bound<Q> lo) {
   }
 }
 
+// The leaf edge of the gap before the first key the lower bound admits.
+template <class K, class V, class Q>
+Handle<K, V> lower_edge(LeafNode<K, V> *node, usize height, Bound<Q> lo) {
+  if (lo.kind == Bound<Q>::Kind::Unbounded)
+    return first_leaf_edge(node, height);
+  return edge_for(node, height, *lo.key, lo.kind == Bound<Q>::Kind::Included);
+}
+
 // The leaf edge of the gap after the last key the upper bound admits.
 template <class K, class V, class Q>
 Handle<K, V> upper_edge(LeafNode<K, V> *node, usize height, Bound<Q> hi) {
   if (hi.kind == Bound<Q>::Kind::Unbounded)
     return last_leaf_edge(node, height);
-  for (;;) {
-    usize idx = 0;
-    usize len = node->len;
-    while (idx < len) {
-      int c = compare_keys(*hi.key, *node->key_at(idx));
-      bool beyond = hi.kind == Bound<Q>::Kind::Included ? c < 0 : c <= 0;
-      if (beyond)
-        break;
-      ++idx;
-    }
-    if (height == 0)
-      return {node, 0, idx};
-    node = child(node, idx);
-    --height;
-  }
+  return edge_for(node, height, *hi.key, hi.kind == Bound<Q>::Kind::Excluded);
 }
 
 // Panics on bounds that admit nothing in a way no order can: a start above
